@@ -1,0 +1,7 @@
+#include "devicecombobox.h"
+
+void DeviceComboBox::showPopup()
+{
+    emit aboutToShowPopup();
+    QComboBox::showPopup();
+}

@@ -1,0 +1,61 @@
+#include "deviceentries.h"
+
+namespace DeviceEntries {
+
+Kind classify(const QString &entry)
+{
+    if (entry.contains(QLatin1StringView("COM")))
+        return Kind::ComPort;
+    if (entry.contains(QLatin1StringView("dev")))
+        return Kind::DevicePath;
+    if (entry.contains(kTcpEntry))
+        return Kind::Tcp;
+    return Kind::None;
+}
+
+QStringList build(const QList<PortDescriptor> &ports, const QStringList &extraPaths)
+{
+    QStringList entries;
+    QStringList listed;
+    for (const PortDescriptor &p : ports) {
+        const QString desc = p.description.trimmed();
+        entries << (desc.isEmpty() ? p.location : p.location + QLatin1StringView(" (") + desc + u')');
+        listed << p.location;
+    }
+    for (const QString &path : extraPaths) {
+        if (!path.isEmpty() && !listed.contains(path)) {
+            entries << path;
+            listed << path;
+        }
+    }
+    entries << QString(kTcpEntry);
+    return entries;
+}
+
+QStringList splitExtraPaths(const QString &value)
+{
+    QStringList out;
+    for (const QString &p : value.split(u':', Qt::SkipEmptyParts)) {
+        const QString t = p.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+QString portName(const QString &entry)
+{
+    const qsizetype paren = entry.indexOf(u'(');
+    return (paren < 0 ? entry : entry.left(paren)).trimmed();
+}
+
+int preselect(const QStringList &entries, const QString &saved, bool allowFirst)
+{
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).contains(saved))
+            return i;
+    }
+    return (allowFirst && !entries.isEmpty()) ? 0 : -1;
+}
+
+} // namespace DeviceEntries

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringDecoder>
+
+// The one place that knows how text becomes bytes and back: GBK stands in for the
+// board's "ANSI code page" on serial links and in files; TCP carries 7-bit ASCII.
+class TextCodec
+{
+public:
+    // Serial links: GBK; characters GBK cannot hold become "?".
+    static QByteArray encodeSerial(const QString &text);
+    // TCP links: every character outside 7-bit ASCII becomes one "?".
+    static QByteArray encodeTcp(const QString &text);
+    // Bytes from the board or a GBK file, decoded in one go.
+    static QString decodeGbk(const QByteArray &bytes);
+    // Text a user may have written on Linux: a byte-order mark decides, otherwise
+    // valid UTF-8 reads as UTF-8, otherwise GBK.
+    static QString decodeUserText(const QByteArray &bytes);
+    // A stateful decoder for a byte stream, so a two-byte character split across
+    // two reads still decodes to one character.
+    static QStringDecoder streamDecoder();
+};
