@@ -339,6 +339,14 @@ QString Tmain::LangString(const QString &key) const
     return TextTable::builtIn().LangString(key, FLanguage);
 }
 
+void Tmain::reportSettingsWrite(bool ok)
+{
+    if (!ok)
+        ShowTaost(LangString(QStringLiteral("Tmain.SettingsWriteFailed"))
+                      .arg(m_settings.file().path(), m_settings.lastError()),
+                  3);
+}
+
 void Tmain::ShowTaost(const QString &msg, int seconds)
 {
     TMsgTaost::ShowTaost(pMsg, msg, seconds);

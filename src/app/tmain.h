@@ -50,6 +50,8 @@ public:
     // Texts and toasts
     QString LangString(const QString &key) const;
     void ShowTaost(const QString &msg, int seconds);
+    // Reports a settings write that did not reach the disk.
+    void reportSettingsWrite(bool ok);
 
     const BoardIdentity &identity() const { return m_identity; }
     ReceiveDispatcher &dispatcher() { return m_dispatcher; }

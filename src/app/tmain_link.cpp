@@ -170,8 +170,7 @@ void Tmain::toggleSerial(const QString &entry)
             break;
         }
     }
-    m_settings.setCom(entry);
-    m_settings.setBaud(ComboBoxDeviceBaud->currentText());
+    reportSettingsWrite(m_settings.setCom(entry) && m_settings.setBaud(ComboBoxDeviceBaud->currentText()));
     if (m_links.serialOpen())
         identitytimer.start();
 }
@@ -194,8 +193,7 @@ void Tmain::toggleTcp()
             m_links.connectTcp(EditHost->text().trimmed(), quint16(port));
         }
     }
-    m_settings.setTcpHost(EditHost->text());
-    m_settings.setTcpPort(Editport->text());
+    reportSettingsWrite(m_settings.setTcpHost(EditHost->text()) && m_settings.setTcpPort(Editport->text()));
 }
 
 void Tmain::onTcpConnectFinished(bool connected)
@@ -203,7 +201,7 @@ void Tmain::onTcpConnectFinished(bool connected)
     ButtonOpenClose->setEnabled(true);
     showTcpState(connected);
     if (connected) {
-        m_settings.setCom(QString(DeviceEntries::kTcpEntry));
+        reportSettingsWrite(m_settings.setCom(QString(DeviceEntries::kTcpEntry)));
         identitytimer.start();
     } else {
         ShowTaost(LangString(QStringLiteral("Tmain.TCPConnectFailed")), 2);

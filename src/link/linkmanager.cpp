@@ -63,8 +63,11 @@ LinkManager::OpenResult LinkManager::openSerial(const QString &portName, qint32 
         m_serial.clearError();
         return result;
     }
+    // Adapters that wire DTR or RTS to the board's reset must see them low; a
+    // pseudo-terminal has neither line, which is fine.
     m_serial.setDataTerminalReady(false);
     m_serial.setRequestToSend(false);
+    m_serial.clearError();
     m_serial.clear();
     m_decoder.resetState();
     emit serialStateChanged(true);
@@ -91,10 +94,10 @@ QString LinkManager::serialPortName() const
 
 void LinkManager::onSerialError(QSerialPort::SerialPortError error)
 {
-    // Only errors that mean the device is gone close the link; a failed single write
-    // or a parity glitch is dropped.
+    // Errors that mean the device is gone close the link (a failing read would
+    // otherwise fire again and again); a failed single write is dropped.
     if (error != QSerialPort::ResourceError && error != QSerialPort::PermissionError
-        && error != QSerialPort::DeviceNotFoundError)
+        && error != QSerialPort::DeviceNotFoundError && error != QSerialPort::ReadError)
         return;
     if (!m_serial.isOpen())
         return;

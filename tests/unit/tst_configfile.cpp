@@ -78,19 +78,17 @@ private slots:
         QCOMPARE(cfg.value(QStringLiteral("Lang"), QStringLiteral("none")), QStringLiteral("none"));
     }
 
-    void failedWriteKeepsTheOldFileAndSaysWhy()
+    void failedWriteSaysWhy()
     {
-        if (geteuid() == 0)
-            QSKIP("root writes into read-only folders");
+        // A folder that is really a file fails even for root.
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("config.ini"));
-        writeAll(path, "[Config]\nLang=zh-TW\n");
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-        Settings s(path);
+        const QString notAFolder = dir.filePath(QStringLiteral("plain"));
+        writeAll(notAFolder, "x");
+        Settings s(notAFolder + QStringLiteral("/config.ini"));
         QVERIFY(!s.setLanguage(QStringLiteral("English")));
         QVERIFY(!s.lastError().isEmpty());
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(s.language(), QStringLiteral("zh-TW"));
+        QCOMPARE(s.language(), QStringLiteral("zh-CN"));
+        QCOMPARE(readAll(notAFolder), QByteArray("x"));
     }
 };
 

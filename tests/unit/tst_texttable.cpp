@@ -87,7 +87,7 @@ private slots:
         for (const char *key : {"Tmain.MustLink", "Tmain.Connect", "Tmain.DisConnect", "Tmain.TCPConnectFailed",
                                 "Tmain.Fver", "Tmain.PortNoPermission", "Tmain.PortNotFound", "Tmain.PortBusy",
                                 "Tmain.PortOpenFailed", "Tmain.PortLost", "Tmain.TcpPortInvalid",
-                                "Tmain.TcpConnectionLost", "TsvFormUpdate.Retry"})
+                                "Tmain.TcpConnectionLost", "Tmain.SettingsWriteFailed", "TsvFormUpdate.Retry"})
             QVERIFY2(t.contains(TextTable::kStrings, QString::fromLatin1(key)), key);
     }
 

@@ -1,0 +1,61 @@
+// The korvand executable itself, started the way a user starts it.
+#include "boardsim.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString kProgram = QStringLiteral(KORVAND_BIN_DIR "/korvand");
+}
+
+class TestE2eCli final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void informationalOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stdoutHas");
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "KORVAND " KORVAND_VERSION;
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--connect";
+        QTest::newRow("bad option") << QStringList{"--connect", "tcp://nohost"} << 2 << "";
+    }
+    void informationalOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stdoutHas);
+        QProcess p;
+        p.start(kProgram, args);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), exitCode);
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains(stdoutHas));
+        if (exitCode != 0)
+            QVERIFY(!p.readAllStandardError().isEmpty());
+    }
+
+    void connectsToTheBoardFromTheCommandLine()
+    {
+        BoardSim sim({QStringLiteral("--model"), QStringLiteral("uart")});
+        QVERIFY(sim.start(true, false));
+        QTemporaryDir dir;
+        QProcess korvand;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        korvand.setProcessEnvironment(env);
+        korvand.start(kProgram, {QStringLiteral("--connect"), sim.tcpUrl(), QStringLiteral("--config-dir"), dir.path()});
+        QVERIFY(korvand.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(sim.receivedLines().size(), 1, 10000);
+        QVERIFY(sim.receivedLines().constFirst().startsWith(QLatin1StringView("#Veri+")));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("config.ini"))));
+        korvand.terminate();
+        QVERIFY(korvand.waitForFinished(5000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestE2eCli)
+#include "tst_e2e_cli.moc"

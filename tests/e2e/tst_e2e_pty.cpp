@@ -1,0 +1,80 @@
+// The real main window against the simulated board through a pseudo-terminal, the
+// way a USB serial adapter is used.
+#include "boardsim.h"
+#include "windowprobe.h"
+
+#include <QTest>
+
+class TestE2ePty final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void serialLinkCarriesTheIdentityExchange()
+    {
+        BoardSim sim({QStringLiteral("--model"), QStringLiteral("2216")});
+        QVERIFY(sim.start(false, true));
+        qputenv("KORVAND_EXTRA_PORTS", sim.ptyPath().toUtf8());
+        WindowProbe probe;
+        Tmain *w = probe.open();
+        auto *devices = probe.child<QComboBox>("ComboBoxDeviceName");
+        auto *bauds = probe.child<QComboBox>("ComboBoxDeviceBaud");
+        QTRY_VERIFY(devices->findText(sim.ptyPath()) >= 0);
+        QCOMPARE(devices->itemText(devices->count() - 1), QStringLiteral("TCP"));
+
+        devices->setCurrentIndex(devices->findText(sim.ptyPath()));
+        bauds->setCurrentIndex(bauds->findText(QStringLiteral("115200")));
+        QVERIFY(bauds->isVisible());
+        QVERIFY(!probe.child<QWidget>("Rectcp")->isVisible());
+        QTest::mouseClick(probe.button(), Qt::LeftButton);
+        QCOMPARE(probe.button()->text(), QStringLiteral("DisConnect"));
+        QVERIFY(!devices->isEnabled());
+        QVERIFY(!bauds->isEnabled());
+        QCOMPARE(probe.config(QStringLiteral("COM")), sim.ptyPath());
+        QCOMPARE(probe.config(QStringLiteral("Baud")), QStringLiteral("115200"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(probe.version(), QStringLiteral("Firmware Version : V1170316"), 5000);
+        QVERIFY(probe.child<QAction>("Menunrf24l01")->isVisible());
+        QVERIFY(!w->identity().isuartboard);
+        QCOMPARE(sim.receivedLines().size(), 1);
+        QVERIFY(sim.receivedLines().constFirst().startsWith(QLatin1StringView("#Veri+")));
+
+        // Chinese text goes out in GBK on a serial link.
+        w->SendData(QStringLiteral("#FRead-动作\r\n"));
+        QTRY_VERIFY(sim.receivedBytes().contains("#FRead-\xB6\xAF\xD7\xF7\r\n"));
+
+        QTest::mouseClick(probe.button(), Qt::LeftButton);
+        QCOMPARE(probe.button()->text(), QStringLiteral("Connect"));
+        QVERIFY(devices->isEnabled());
+        QVERIFY(bauds->isEnabled());
+        QVERIFY(!w->links().isOpen());
+    }
+
+    void busyOrMissingPortSaysWhy()
+    {
+        WindowProbe probe;
+        Tmain *w = probe.open({QStringLiteral("--connect"), QStringLiteral("/dev/ttyKORVANDnone")});
+        QTRY_COMPARE(probe.toast(), QStringLiteral("/dev/ttyKORVANDnone is not present. Is the cable plugged in?"));
+        QCOMPARE(probe.button()->text(), QStringLiteral("Connect"));
+        QVERIFY(!w->links().isOpen());
+        // The choice is remembered even though the port did not open.
+        QCOMPARE(probe.config(QStringLiteral("COM")), QStringLiteral("/dev/ttyKORVANDnone"));
+    }
+
+    void vanishingBoardResetsTheButton()
+    {
+        auto sim = std::make_unique<BoardSim>(QStringList{QStringLiteral("--model"), QStringLiteral("uart")});
+        QVERIFY(sim->start(false, true));
+        WindowProbe probe;
+        Tmain *w = probe.open({QStringLiteral("--connect"), sim->ptyPath(), QStringLiteral("--baud"),
+                               QStringLiteral("1000000")});
+        QTRY_COMPARE_WITH_TIMEOUT(probe.version(), QStringLiteral("Firmware Version : V1170316"), 5000);
+        sim.reset(); // the cable is pulled
+        QTRY_COMPARE_WITH_TIMEOUT(probe.button()->text(), QStringLiteral("Connect"), 5000);
+        QVERIFY(!w->links().isOpen());
+        QVERIFY(probe.child<QComboBox>("ComboBoxDeviceName")->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestE2ePty)
+#include "tst_e2e_pty.moc"

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/tmain.h"
+#include "ui/msgtaost.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Builds the real main window on a fresh settings folder and reads its controls the
+// way a user sees them.
+struct WindowProbe
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Tmain> window;
+
+    explicit WindowProbe(const QByteArray &configIni = "[Config]\nLang=English\n")
+    {
+        if (!configIni.isEmpty()) {
+            QFile f(dir.filePath(QStringLiteral("config.ini")));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(configIni);
+        }
+    }
+
+    Tmain *open(QStringList args = {})
+    {
+        args.prepend(QStringLiteral("korvand"));
+        args << QStringLiteral("--config-dir") << dir.path();
+        window = std::make_unique<Tmain>(AppOptions::parse(args));
+        window->show();
+        return window.get();
+    }
+
+    template <typename T> T *child(const char *name) const
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+    QString version() const { return child<QLabel>("Labelver")->text(); }
+    QPushButton *button() const { return child<QPushButton>("ButtonOpenClose"); }
+    QString toast() const
+    {
+        const auto *t = window->findChild<TMsgTaost *>();
+        return t && t->isVisible() ? t->Msg() : QString();
+    }
+    QString config(const QString &key) const { return window->settings().file().value(key); }
+};
