@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+
+// One line per event, "<ms> <event>", ms counted from the simulator's start. Lets tests check
+// when the host did what (e.g. that the identity query follows the connect by 200 ms).
+class TimeLog
+{
+public:
+    TimeLog();
+
+    // An empty path disables the log.
+    bool open(const QString &path, QString *error);
+
+    void connected();
+    void disconnected();
+    void lineReceived(QByteArrayView line);
+
+    // Printable ASCII stays; every other byte, and the backslash, becomes \xNN.
+    static QByteArray escape(QByteArrayView bytes);
+
+private:
+    void write(const QByteArray &event);
+
+    QElapsedTimer m_clock;
+    QFile m_file;
+};

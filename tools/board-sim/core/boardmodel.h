@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// The board variants the simulator can pretend to be; they differ in the words of the
+// identity reply, which the host inspects for "UART" and "2216".
+enum class BoardModel { Plain, Uart, M2216, Uart2216 };
+
+std::optional<BoardModel> boardModelFromName(QStringView name);
+QString boardModelName(BoardModel model);
+QStringList boardModelNames();
+// The model words as they appear in the identity reply.
+QByteArray boardModelWords(BoardModel model);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QObject>
+
+#include <functional>
+
+class SimBoard;
+
+// The board's side of one link: the received byte stream, cut into command lines at CR LF
+// and handed to the board's command table. Every link (each TCP client, the pty) has its own
+// session, so one client's half-sent line never mixes with another's.
+//
+// A handler may take the stream over in raw mode (beginRaw) for data that has no line ends,
+// such as the data blocks that follow a file download command; bytes after the end of the
+// raw data go back to line mode, even within the same received chunk.
+class BoardSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Gets the raw bytes received so far (at least one). Returns how many it took; it takes
+    // all of them unless it calls endRaw(), and the rest then goes back to line mode.
+    using RawConsumer = std::function<qsizetype(QByteArrayView bytes)>;
+
+    // A line that grows past this without CR LF is discarded up to its line end, so a host
+    // that never ends its lines cannot make the board grow without bound.
+    static constexpr qsizetype kMaxLineLength = 64 * 1024;
+
+    explicit BoardSession(SimBoard &board, QObject *parent = nullptr);
+
+    SimBoard &board() const { return m_board; }
+
+    void receive(QByteArrayView bytes);
+
+    // Called by handlers: sends a reply (already in wire form, CR LF included) to this link.
+    void reply(const QByteArray &bytes);
+    void beginRaw(RawConsumer consumer);
+    void endRaw();
+    bool inRawMode() const { return static_cast<bool>(m_raw); }
+
+    // Ignores all further input, including the rest of the chunk being processed; the line
+    // being handled right now still completes.
+    void close();
+    bool isClosed() const { return m_closed; }
+
+signals:
+    // Every complete command line, without its CR LF, before it is handled.
+    void lineReceived(const QByteArray &line);
+    void replyReady(const QByteArray &bytes);
+
+private:
+    void process();
+    void handleLine(const QByteArray &line);
+
+    SimBoard &m_board;
+    QByteArray m_pending;
+    bool m_discardingLine = false;
+    bool m_closed = false;
+    RawConsumer m_raw;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+
+// How the simulated board misbehaves on its output side. Plain data so that the command
+// line, the tests and every link share one description.
+struct FaultOptions {
+    int chunkSize = 0;                         // > 0: replies leave in pieces of at most this many bytes
+    std::chrono::milliseconds latency{0};      // delay before every reply
+    bool silence = false;                      // never reply
+    bool garbage = false;                      // junk burst before every reply
+    quint64 seed = 1;                          // makes garbage and flood reproducible
+    qint64 floodBytes = 0;                     // junk sent when a link opens
+    int dropAfter = 0;                         // > 0: close the link after this many command lines
+};

@@ -1,0 +1,149 @@
+#include "simoptions.h"
+
+#include <QCommandLineParser>
+
+#include <limits>
+
+namespace {
+
+// Reads a decimal option value within [min, max]; on failure writes a message naming the option.
+template <typename T>
+bool readNumber(const QCommandLineParser &parser, const QString &name, T min, T max, T &out,
+                QString &error)
+{
+    const QString text = parser.value(name);
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok || value < static_cast<qlonglong>(min) || value > static_cast<qlonglong>(max)) {
+        error = QStringLiteral("--%1 expects a whole number from %2 to %3, got \"%4\"")
+                    .arg(name)
+                    .arg(static_cast<qlonglong>(min))
+                    .arg(static_cast<qlonglong>(max))
+                    .arg(text);
+        return false;
+    }
+    out = static_cast<T>(value);
+    return true;
+}
+
+SimOptions::ParseResult fail(const QString &message)
+{
+    return {SimOptions::Status::Error, message};
+}
+
+} // namespace
+
+SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptions &options)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated KORVAND servo controller board: answers the board protocol over TCP and/or a "
+        "pseudo-terminal, with optional fault injection."));
+    // Our own help option: addHelpOption() would also bring Qt's --help-all.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show these options and exit."));
+    parser.addOption(help);
+    parser.addOptions({
+        {QStringLiteral("tcp"),
+         QStringLiteral("Listen on 127.0.0.1:PORT (0 picks a free port); prints tcp://127.0.0.1:<port>."),
+         QStringLiteral("PORT")},
+        {QStringLiteral("pty"),
+         QStringLiteral("Open a pseudo-terminal; prints its device path as the first line.")},
+        {QStringLiteral("model"),
+         QStringLiteral("Board model: %1 (default plain).").arg(boardModelNames().join(u'|')),
+         QStringLiteral("MODEL")},
+        {QStringLiteral("firmware"), QStringLiteral("Firmware version text (default V1170316)."),
+         QStringLiteral("TEXT")},
+        {QStringLiteral("chunk"), QStringLiteral("Send every reply in pieces of at most N bytes, about 1 ms apart."),
+         QStringLiteral("N")},
+        {QStringLiteral("log"), QStringLiteral("Write every received byte, raw, to FILE."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("timelog"),
+         QStringLiteral("Write '<ms> connect|disconnect|rx <line>' events to FILE."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("latency"), QStringLiteral("Delay every reply by MS milliseconds."),
+         QStringLiteral("MS")},
+        {QStringLiteral("silence"), QStringLiteral("Never reply.")},
+        {QStringLiteral("garbage"),
+         QStringLiteral("Send a few junk bytes (NUL, 0x80-0xFF, a partial line) before every reply.")},
+        {QStringLiteral("seed"), QStringLiteral("Seed for --garbage and --flood (default 1)."),
+         QStringLiteral("N")},
+        {QStringLiteral("flood"),
+         QStringLiteral("Send BYTES junk bytes without line ends when a link opens."),
+         QStringLiteral("BYTES")},
+        {QStringLiteral("drop-after"),
+         QStringLiteral("Close the link after N command lines (the pty: close it and exit 0)."),
+         QStringLiteral("N")},
+    });
+
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(help))
+        return {Status::Help, parser.helpText()};
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+
+    SimOptions result;
+    QString error;
+    constexpr int kIntMax = std::numeric_limits<int>::max();
+
+    if (parser.isSet(QStringLiteral("tcp"))) {
+        quint16 port = 0;
+        if (!readNumber<quint16>(parser, QStringLiteral("tcp"), 0, 65535, port, error))
+            return fail(error);
+        result.tcpPort = port;
+    }
+    result.pty = parser.isSet(QStringLiteral("pty"));
+    if (!result.tcpPort && !result.pty)
+        return fail(QStringLiteral("give --tcp PORT, --pty or both"));
+
+    if (parser.isSet(QStringLiteral("model"))) {
+        const QString name = parser.value(QStringLiteral("model"));
+        const std::optional<BoardModel> model = boardModelFromName(name);
+        if (!model)
+            return fail(QStringLiteral("--model expects one of %1, got \"%2\"")
+                            .arg(boardModelNames().join(QStringLiteral(", ")), name));
+        result.model = *model;
+    }
+    if (parser.isSet(QStringLiteral("firmware"))) {
+        result.firmware = parser.value(QStringLiteral("firmware"));
+        // A line end inside the version would split the one-line identity reply.
+        if (result.firmware.contains(u'\r') || result.firmware.contains(u'\n'))
+            return fail(QStringLiteral("--firmware must not contain line ends"));
+    }
+    result.logFile = parser.value(QStringLiteral("log"));
+    result.timeLogFile = parser.value(QStringLiteral("timelog"));
+    if (parser.isSet(QStringLiteral("log")) && result.logFile.isEmpty())
+        return fail(QStringLiteral("--log expects a file name"));
+    if (parser.isSet(QStringLiteral("timelog")) && result.timeLogFile.isEmpty())
+        return fail(QStringLiteral("--timelog expects a file name"));
+
+    FaultOptions &faults = result.faults;
+    if (parser.isSet(QStringLiteral("chunk"))
+        && !readNumber(parser, QStringLiteral("chunk"), 1, kIntMax, faults.chunkSize, error))
+        return fail(error);
+    if (parser.isSet(QStringLiteral("latency"))) {
+        int ms = 0;
+        if (!readNumber(parser, QStringLiteral("latency"), 0, 3600 * 1000, ms, error))
+            return fail(error);
+        faults.latency = std::chrono::milliseconds(ms);
+    }
+    faults.silence = parser.isSet(QStringLiteral("silence"));
+    faults.garbage = parser.isSet(QStringLiteral("garbage"));
+    if (parser.isSet(QStringLiteral("seed"))) {
+        qint64 seed = 0;
+        if (!readNumber<qint64>(parser, QStringLiteral("seed"), 0, std::numeric_limits<qint64>::max(),
+                                seed, error))
+            return fail(error);
+        faults.seed = static_cast<quint64>(seed);
+    }
+    if (parser.isSet(QStringLiteral("flood"))
+        && !readNumber<qint64>(parser, QStringLiteral("flood"), 1, kIntMax, faults.floodBytes, error))
+        return fail(error);
+    if (parser.isSet(QStringLiteral("drop-after"))
+        && !readNumber(parser, QStringLiteral("drop-after"), 1, kIntMax, faults.dropAfter, error))
+        return fail(error);
+
+    options = result;
+    return {Status::Ok, {}};
+}

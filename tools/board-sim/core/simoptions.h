@@ -1,0 +1,29 @@
+#pragma once
+
+#include "boardmodel.h"
+#include "faultoptions.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Everything the command line decides.
+struct SimOptions {
+    enum class Status { Ok, Help, Error };
+    struct ParseResult {
+        Status status = Status::Ok;
+        QString text; // the help text or the error message
+    };
+
+    std::optional<quint16> tcpPort;
+    bool pty = false;
+    BoardModel model = BoardModel::Plain;
+    QString firmware = QStringLiteral("V1170316");
+    QString logFile;
+    QString timeLogFile;
+    FaultOptions faults;
+
+    // arguments[0] is the program name, as in QCoreApplication::arguments().
+    static ParseResult parse(const QStringList &arguments, SimOptions &options);
+};

@@ -1,0 +1,95 @@
+#include "simoptions.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+class TestSimOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fullCommandLine();
+    void defaults();
+    void badOptions_data();
+    void badOptions();
+    void helpListsEveryOption();
+};
+
+void TestSimOptions::fullCommandLine()
+{
+    SimOptions o;
+    const auto r = SimOptions::parse(
+        {"sim", "--tcp", "0", "--pty", "--model", "uart2216", "--firmware", "V1180101", "--chunk", "3",
+         "--log", "rx.bin", "--timelog", "t.log", "--latency", "25", "--silence", "--garbage", "--seed",
+         "77", "--flood", "4096", "--drop-after", "2"},
+        o);
+    QCOMPARE(r.status, SimOptions::Status::Ok);
+    QCOMPARE(o.tcpPort, std::optional<quint16>(0));
+    QVERIFY(o.pty);
+    QCOMPARE(o.model, BoardModel::Uart2216);
+    QCOMPARE(o.firmware, QStringLiteral("V1180101"));
+    QCOMPARE(o.logFile, QStringLiteral("rx.bin"));
+    QCOMPARE(o.timeLogFile, QStringLiteral("t.log"));
+    QCOMPARE(o.faults.chunkSize, 3);
+    QCOMPARE(o.faults.latency, 25ms);
+    QVERIFY(o.faults.silence && o.faults.garbage);
+    QCOMPARE(o.faults.seed, 77u);
+    QCOMPARE(o.faults.floodBytes, 4096);
+    QCOMPARE(o.faults.dropAfter, 2);
+}
+
+void TestSimOptions::defaults()
+{
+    SimOptions o;
+    QCOMPARE(SimOptions::parse({"sim", "--pty"}, o).status, SimOptions::Status::Ok);
+    QVERIFY(!o.tcpPort);
+    QCOMPARE(o.model, BoardModel::Plain);
+    QCOMPARE(o.firmware, QStringLiteral("V1170316"));
+    QCOMPARE(o.faults.chunkSize, 0);
+    QCOMPARE(o.faults.dropAfter, 0);
+    QVERIFY(!o.faults.silence && !o.faults.garbage);
+}
+
+void TestSimOptions::badOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no transport") << QStringList{"--model", "uart"};
+    QTest::newRow("unknown option") << QStringList{"--pty", "--bogus"};
+    QTest::newRow("positional") << QStringList{"--pty", "extra"};
+    QTest::newRow("port too big") << QStringList{"--tcp", "65536"};
+    QTest::newRow("port not a number") << QStringList{"--tcp", "60x"};
+    QTest::newRow("missing value") << QStringList{"--tcp"};
+    QTest::newRow("unknown model") << QStringList{"--pty", "--model", "UART"};
+    QTest::newRow("chunk zero") << QStringList{"--pty", "--chunk", "0"};
+    QTest::newRow("negative latency") << QStringList{"--pty", "--latency", "-5"};
+    QTest::newRow("drop-after zero") << QStringList{"--pty", "--drop-after", "0"};
+    QTest::newRow("flood zero") << QStringList{"--pty", "--flood", "0"};
+    QTest::newRow("firmware with line end") << QStringList{"--pty", "--firmware", "V1\r\n#X"};
+    QTest::newRow("empty log name") << QStringList{"--pty", "--log", ""};
+}
+
+void TestSimOptions::badOptions()
+{
+    QFETCH(QStringList, args);
+    args.prepend("sim");
+    SimOptions o;
+    o.firmware = "untouched";
+    const auto r = SimOptions::parse(args, o);
+    QCOMPARE(r.status, SimOptions::Status::Error);
+    QVERIFY(!r.text.isEmpty());
+    QCOMPARE(o.firmware, QStringLiteral("untouched"));
+}
+
+void TestSimOptions::helpListsEveryOption()
+{
+    SimOptions o;
+    const auto r = SimOptions::parse({"sim", "--help"}, o);
+    QCOMPARE(r.status, SimOptions::Status::Help);
+    for (const char *name : {"--tcp", "--pty", "--model", "--firmware", "--chunk", "--log", "--timelog",
+                             "--latency", "--silence", "--garbage", "--seed", "--flood", "--drop-after"})
+        QVERIFY2(r.text.contains(QLatin1String(name)), name);
+}
+
+QTEST_GUILESS_MAIN(TestSimOptions)
+#include "tst_simoptions.moc"

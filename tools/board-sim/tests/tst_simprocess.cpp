@@ -1,0 +1,309 @@
+// Runs the real korvand-board-sim executable and talks to it as the host program would.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray kQuery("#Veri+202501021705\r\n");
+
+// The simulator as a child process; terminated when the fixture goes.
+class SimProcess
+{
+public:
+    ~SimProcess() { stop(); }
+
+    // Starts the simulator and reads the first `lineCount` lines it prints.
+    bool start(const QStringList &args, int lineCount)
+    {
+        process.start(QStringLiteral(BOARDSIM_EXECUTABLE), args);
+        if (!process.waitForStarted(5000))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (lines.size() < lineCount && clock.elapsed() < 10000) {
+            if (!process.canReadLine() && !process.waitForReadyRead(100))
+                continue;
+            while (process.canReadLine() && lines.size() < lineCount)
+                lines << QString::fromLocal8Bit(process.readLine()).trimmed();
+        }
+        return lines.size() == lineCount;
+    }
+
+    quint16 tcpPort(int line) const
+    {
+        static const QRegularExpression pattern(QStringLiteral("^tcp://127\\.0\\.0\\.1:(\\d+)$"));
+        const QRegularExpressionMatch match = pattern.match(lines.value(line));
+        return match.hasMatch() ? match.captured(1).toUShort() : 0;
+    }
+
+    // CPU time (user + system) used so far, in clock ticks.
+    qint64 cpuTicks() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray text = stat.readAll();
+        // Fields after the command name, which is in parentheses and may hold blanks.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+    }
+
+    // Ends the simulator with SIGTERM; returns what went wrong, or an empty text when it
+    // left cleanly (exit status 0, nothing on stderr: a sanitizer report would be there).
+    QString stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return {};
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+            return QStringLiteral("did not end on SIGTERM");
+        }
+        const QByteArray errors = process.readAllStandardError();
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !errors.isEmpty())
+            return QStringLiteral("exit code %1: %2").arg(process.exitCode()).arg(QString::fromLocal8Bit(errors));
+        return {};
+    }
+
+    QProcess process;
+    QStringList lines;
+};
+
+// Reads until `marker` has arrived (or the device closes, or time runs out).
+QByteArray readUntil(QIODevice &device, const QByteArray &marker, int timeoutMs = 5000)
+{
+    QByteArray data;
+    QElapsedTimer clock;
+    clock.start();
+    while (!data.contains(marker) && clock.elapsed() < timeoutMs) {
+        if (device.bytesAvailable() > 0 || device.waitForReadyRead(50))
+            data += device.readAll();
+        else if (auto *socket = qobject_cast<QAbstractSocket *>(&device);
+                 socket && socket->state() == QAbstractSocket::UnconnectedState)
+            break;
+    }
+    return data;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The events of a time log without their times; checks that times never go backwards.
+QStringList timeLogEvents(const QString &path)
+{
+    QStringList events;
+    qint64 last = -1;
+    for (const QByteArray &line : readFile(path).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const qsizetype blank = line.indexOf(' ');
+        bool ok = false;
+        const qint64 ms = line.left(blank).toLongLong(&ok);
+        if (!ok || ms < last)
+            return {QStringLiteral("bad line: ") + QString::fromLatin1(line)};
+        last = ms;
+        events << QString::fromLatin1(line.mid(blank + 1));
+    }
+    return events;
+}
+
+bool connectTo(QTcpSocket &socket, quint16 port)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(5000);
+}
+
+} // namespace
+
+class TestSimProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tcpIdentity();
+    void tcpClientsAreIndependent();
+    void tcpFaultsAndDrop();
+    void silenceStillRecords();
+    void ptyAsSerialPort();
+    void ptyDropEndsSimulator();
+    void commandLineErrors();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestSimProcess::tcpIdentity()
+{
+    const QString timeLog = m_dir.filePath("tcp-time.log");
+    const QString rxLog = m_dir.filePath("tcp-rx.bin");
+    SimProcess sim;
+    QVERIFY(sim.start({"--tcp", "0", "--model", "uart", "--timelog", timeLog, "--log", rxLog}, 1));
+    const quint16 port = sim.tcpPort(0);
+    QVERIFY2(port != 0, qPrintable(sim.lines.value(0)));
+
+    QTcpSocket socket;
+    QVERIFY(connectTo(socket, port));
+    const QByteArray sent = kQuery + QByteArray("#\xd6\xd0\x00\r\n", 6); // GBK text and a NUL
+    socket.write(sent);
+    QCOMPARE(readUntil(socket, "\r\n"), QByteArray("#Veri+UART+OK+V1170316\r\n"));
+    QVERIFY2(!socket.waitForReadyRead(200), "exactly one reply");
+
+    QCOMPARE(readFile(rxLog), sent);
+    QCOMPARE(timeLogEvents(timeLog),
+             (QStringList{"connect", "rx #Veri+202501021705", "rx #\\xD6\\xD0\\x00"}));
+
+    QCOMPARE(sim.stop(), QString()); // with a client still connected
+}
+
+void TestSimProcess::tcpClientsAreIndependent()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--tcp", "0"}, 1));
+    QTcpSocket first, second;
+    QVERIFY(connectTo(first, sim.tcpPort(0)));
+    QVERIFY(connectTo(second, sim.tcpPort(0)));
+
+    first.write(kQuery.first(10));
+    QVERIFY(first.waitForBytesWritten(1000));
+    second.write(kQuery.sliced(10)); // would complete the first client's line if input were shared
+    QVERIFY(!second.waitForReadyRead(200));
+    second.write(kQuery);
+    QCOMPARE(readUntil(second, "\r\n"), QByteArray("#Veri+PWM32+OK+V1170316\r\n"));
+    QVERIFY(!first.waitForReadyRead(100));
+    first.write(kQuery.sliced(10));
+    QCOMPARE(readUntil(first, "\r\n"), QByteArray("#Veri+PWM32+OK+V1170316\r\n"));
+    QCOMPARE(sim.stop(), QString());
+}
+
+void TestSimProcess::tcpFaultsAndDrop()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--tcp", "0", "--flood", "3000", "--chunk", "7", "--garbage", "--seed", "5",
+                       "--latency", "100", "--drop-after", "1"},
+                      1));
+    const QByteArray reply("#Veri+PWM32+OK+V1170316\r\n");
+
+    QTcpSocket socket;
+    QVERIFY(connectTo(socket, sim.tcpPort(0)));
+    socket.write(kQuery); // arrives during the flood; the reply queues behind it
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray data = readUntil(socket, "\r\n");
+    QVERIFY(clock.elapsed() >= 100);
+    QVERIFY(data.endsWith(reply));
+    const QByteArray flood = data.chopped(reply.size());
+    // Flood and garbage never contain a line end; the garbage brings a NUL.
+    QVERIFY(flood.size() > 3000);
+    QVERIFY(!flood.contains('\r') && !flood.contains('\n'));
+    QVERIFY(flood.sliced(3000).contains('\0'));
+
+    // The line count was reached: this client is dropped, the simulator goes on.
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        QVERIFY(socket.waitForDisconnected(3000));
+    QTcpSocket next;
+    QVERIFY(connectTo(next, sim.tcpPort(0)));
+    next.write(kQuery);
+    QVERIFY(readUntil(next, "\r\n").endsWith(reply));
+    QCOMPARE(sim.stop(), QString());
+}
+
+void TestSimProcess::silenceStillRecords()
+{
+    const QString timeLog = m_dir.filePath("silent-time.log");
+    SimProcess sim;
+    QVERIFY(sim.start({"--tcp", "0", "--silence", "--timelog", timeLog}, 1));
+    QTcpSocket socket;
+    QVERIFY(connectTo(socket, sim.tcpPort(0)));
+    socket.write(kQuery);
+    QVERIFY(!socket.waitForReadyRead(300));
+    socket.disconnectFromHost();
+    QTRY_COMPARE(timeLogEvents(timeLog), (QStringList{"connect", "rx #Veri+202501021705", "disconnect"}));
+    QCOMPARE(sim.stop(), QString());
+}
+
+void TestSimProcess::ptyAsSerialPort()
+{
+    const QString timeLog = m_dir.filePath("pty-time.log");
+    SimProcess sim;
+    QVERIFY(sim.start({"--tcp", "0", "--pty", "--model", "2216", "--timelog", timeLog}, 2));
+    const QString path = sim.lines[0];
+    QVERIFY2(path.startsWith("/dev/"), qPrintable(path));
+    QVERIFY(sim.tcpPort(1) != 0);
+
+    // Open, ask, close, twice: the host reopening the port must find the board still
+    // there, and must not get the reply that the first opening left unread.
+    for (int round = 0; round < 2; ++round) {
+        QSerialPort port(path);
+        port.setBaudRate(QSerialPort::Baud115200);
+        QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+        port.write(kQuery);
+        QVERIFY(port.waitForBytesWritten(1000));
+        if (round == 0) {
+            QTest::qWait(200);
+        } else {
+            QByteArray data = readUntil(port, "\r\n");
+            if (port.waitForReadyRead(100))
+                data += port.readAll();
+            QCOMPARE(data, QByteArray("#Veri+2216+OK+V1170316\r\n"));
+        }
+        port.close();
+        QTest::qWait(100);
+    }
+    QStringList expected;
+    for (int round = 0; round < 2; ++round)
+        expected << "connect" << "rx #Veri+202501021705" << "disconnect";
+    QCOMPARE(timeLogEvents(timeLog), expected);
+
+    // With no host on the port the simulator waits without spinning.
+    const qint64 before = sim.cpuTicks();
+    QTest::qWait(600);
+    const qint64 used = sim.cpuTicks() - before;
+    QVERIFY2(before >= 0 && used < 30, qPrintable(QString::number(used)));
+    QCOMPARE(sim.process.state(), QProcess::Running);
+    QCOMPARE(sim.stop(), QString());
+}
+
+void TestSimProcess::ptyDropEndsSimulator()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--pty", "--model", "uart", "--drop-after", "1"}, 1));
+    QSerialPort port(sim.lines[0]);
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+    port.write(kQuery);
+    QCOMPARE(readUntil(port, "\r\n"), QByteArray("#Veri+UART+OK+V1170316\r\n"));
+    QVERIFY(sim.process.waitForFinished(5000));
+    QCOMPARE(sim.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.process.exitCode(), 0);
+    QVERIFY(sim.process.readAllStandardError().isEmpty());
+}
+
+void TestSimProcess::commandLineErrors()
+{
+    QProcess bad;
+    bad.start(QStringLiteral(BOARDSIM_EXECUTABLE), {"--tcp", "0", "--model", "nope"});
+    QVERIFY(bad.waitForFinished(5000));
+    QCOMPARE(bad.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(bad.exitCode(), 2);
+    QVERIFY(bad.readAllStandardError().contains("--model"));
+    QVERIFY(bad.readAllStandardOutput().isEmpty());
+
+    QProcess help;
+    help.start(QStringLiteral(BOARDSIM_EXECUTABLE), {"--help"});
+    QVERIFY(help.waitForFinished(5000));
+    QCOMPARE(help.exitCode(), 0);
+    QVERIFY(help.readAllStandardOutput().contains("--drop-after"));
+}
+
+QTEST_GUILESS_MAIN(TestSimProcess)
+#include "tst_simprocess.moc"
