@@ -45,13 +45,20 @@ QString ConfigFile::value(const QString &key, const QString &fallback) const
 
 bool ConfigFile::setValue(const QString &key, const QString &value, QString *error) const
 {
+    return setValues({{key, value}}, error);
+}
+
+bool ConfigFile::setValues(const QList<QPair<QString, QString>> &values, QString *error) const
+{
     CSimpleIniA ini;
     load(m_path, ini);
     const QByteArray section = QString(kSection).toUtf8();
-    // Line breaks would split the value into a second, bogus row.
-    QString flat = value;
-    flat.replace(u'\r', u' ').replace(u'\n', u' ');
-    ini.SetValue(section.constData(), key.toUtf8().constData(), flat.toUtf8().constData());
+    for (const auto &[key, value] : values) {
+        // Line breaks would split the value into a second, bogus row.
+        QString flat = value;
+        flat.replace(u'\r', u' ').replace(u'\n', u' ');
+        ini.SetValue(section.constData(), key.toUtf8().constData(), flat.toUtf8().constData());
+    }
 
     std::string text;
     ini.Save(text, false);

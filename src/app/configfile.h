@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // config.ini: one "[Config]" section. Every read opens the file anew and every write
@@ -19,6 +21,8 @@ public:
     QString value(const QString &key, const QString &fallback = {}) const;
     // Writes one key. On failure returns false and, when given, a reason in *error.
     bool setValue(const QString &key, const QString &value, QString *error = nullptr) const;
+    // Several keys in one replacement of the file.
+    bool setValues(const QList<QPair<QString, QString>> &values, QString *error = nullptr) const;
 
 private:
     QString m_path;

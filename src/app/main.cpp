@@ -1,4 +1,5 @@
 #include "app/appoptions.h"
+#include "app/signalcloser.h"
 #include "app/tmain.h"
 
 #include <QApplication>
@@ -27,6 +28,10 @@ int main(int argc, char *argv[])
     }
 
     Tmain window(options);
+    // Closing the main window ends the program even while the debug monitor is open.
+    QObject::connect(&window, &Tmain::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    SignalCloser closer;
+    QObject::connect(&closer, &SignalCloser::closeRequested, &window, &QWidget::close);
     window.show();
     return app.exec();
 }

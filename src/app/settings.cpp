@@ -1,11 +1,69 @@
 #include "settings.h"
 
+#include "panel/panellayouts.h"
+
+#include <QHash>
+
+const QString Settings::kLang = QStringLiteral("Lang");
+const QString Settings::kDelaySendTime = QStringLiteral("DelaySendTime");
+const QString Settings::kTcpHost = QStringLiteral("TcpHost");
+const QString Settings::kTcpPort = QStringLiteral("TcpPort");
+const QString Settings::kCom = QStringLiteral("COM");
+const QString Settings::kBaud = QStringLiteral("Baud");
+const QString Settings::kImageUrl = QStringLiteral("ImageUrl");
+const QString Settings::k3dofPitch = QStringLiteral("3DOF_Pitch");
+const QString Settings::k3dofRoll = QStringLiteral("3DOF_Roll");
+const QString Settings::k3dofWu = QStringLiteral("3DOF_wu");
+const QString Settings::kDonotTipAGF = QStringLiteral("DonotTipAGF");
+const QString Settings::kFMQ = QStringLiteral("FMQ");
+const QString Settings::kServoAngle = QStringLiteral("ServoAngle");
+const QString Settings::kServoShowAngle = QStringLiteral("ServoShowAngle");
+const QString Settings::kFileList = QStringLiteral("FileList");
+const QString Settings::kServoSet = QStringLiteral("ServoSet");
+const QString Settings::kReferPosition = QStringLiteral("ReferPosition");
+
 namespace {
-const QString kLang = QStringLiteral("Lang");
-const QString kTcpHost = QStringLiteral("TcpHost");
-const QString kTcpPort = QStringLiteral("TcpPort");
-const QString kCom = QStringLiteral("COM");
-const QString kBaud = QStringLiteral("Baud");
+
+QString defaultReferPosition()
+{
+    QString s;
+    for (int n = 1; n <= 32; ++n)
+        s += QStringLiteral("#%1P1500").arg(n);
+    return s;
+}
+
+const QHash<QString, QString> &defaults()
+{
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> t{
+            {Settings::kLang.toLower(), QStringLiteral("zh-CN")},
+            {Settings::kDelaySendTime.toLower(), QStringLiteral("10")},
+            {Settings::kTcpHost.toLower(), QStringLiteral("192.168.4.1")},
+            {Settings::kTcpPort.toLower(), QStringLiteral("6000")},
+            {Settings::kCom.toLower(), QStringLiteral("COM1")},
+            {Settings::kBaud.toLower(), QStringLiteral("9600")},
+            {Settings::kImageUrl.toLower(), QStringLiteral("Null")},
+            {Settings::k3dofPitch.toLower(), QStringLiteral("0")},
+            {Settings::k3dofRoll.toLower(), QStringLiteral("0")},
+            {Settings::k3dofWu.toLower(), QStringLiteral("0")},
+            {Settings::kDonotTipAGF.toLower(), QStringLiteral("0")},
+            {Settings::kFMQ.toLower(), QStringLiteral("1")},
+            {Settings::kServoAngle.toLower(), QStringLiteral("180")},
+            {Settings::kServoShowAngle.toLower(), QStringLiteral("0")},
+            {Settings::kFileList.toLower(), QString()},
+            {Settings::kServoSet.toLower(), PanelLayouts::grid()},
+            {Settings::kReferPosition.toLower(), defaultReferPosition()},
+        };
+        const QStringList bauds = Settings::uartBaudKeys();
+        for (int i = 0; i < bauds.size(); ++i)
+            t.insert(bauds[i].toLower(), i == 3 ? QStringLiteral("256000") : QStringLiteral("9600"));
+        for (const QString &k : Settings::ps2Keys() + Settings::nrfKeys())
+            t.insert(k.toLower(), QStringLiteral("#0GC1"));
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 Settings::Settings(QString configPath)
@@ -13,22 +71,59 @@ Settings::Settings(QString configPath)
 {
 }
 
-bool Settings::write(const QString &key, const QString &value)
+QString Settings::colorKey(int channel)
 {
-    QString error;
-    if (m_file.setValue(key, value, &error))
-        return true;
-    m_lastError = error;
-    return false;
+    return QStringLiteral("Servo%1.Color").arg(channel);
 }
 
-QString Settings::language() const { return m_file.value(kLang, QStringLiteral("zh-CN")); }
-bool Settings::setLanguage(const QString &value) { return write(kLang, value); }
-QString Settings::tcpHost() const { return m_file.value(kTcpHost, QStringLiteral("192.168.4.1")); }
-bool Settings::setTcpHost(const QString &value) { return write(kTcpHost, value); }
-QString Settings::tcpPort() const { return m_file.value(kTcpPort, QStringLiteral("6000")); }
-bool Settings::setTcpPort(const QString &value) { return write(kTcpPort, value); }
-QString Settings::com() const { return m_file.value(kCom, QStringLiteral("COM1")); }
-bool Settings::setCom(const QString &value) { return write(kCom, value); }
-QString Settings::baud() const { return m_file.value(kBaud, QStringLiteral("9600")); }
-bool Settings::setBaud(const QString &value) { return write(kBaud, value); }
+QStringList Settings::ps2Keys()
+{
+    return {QStringLiteral("PS2_L_U"), QStringLiteral("PS2_L_D"), QStringLiteral("PS2_L_L"),
+            QStringLiteral("PS2_L_R"), QStringLiteral("PS2_L_1"), QStringLiteral("PS2_L_2"),
+            QStringLiteral("PS2_R_U"), QStringLiteral("PS2_R_D"), QStringLiteral("PS2_R_L"),
+            QStringLiteral("PS2_R_R"), QStringLiteral("PS2_R_1"), QStringLiteral("PS2_R_2")};
+}
+
+QStringList Settings::nrfKeys()
+{
+    QStringList keys;
+    for (int i = 1; i <= 12; ++i)
+        keys << QStringLiteral("Nrf24L%1").arg(i, 2, 10, QLatin1Char('0'));
+    return keys;
+}
+
+QStringList Settings::uartBaudKeys()
+{
+    return {QStringLiteral("Baud1"), QStringLiteral("Baud2"), QStringLiteral("Baud3"), QStringLiteral("Baud4")};
+}
+
+QString Settings::defaultValue(const QString &key)
+{
+    return defaults().value(key.toLower());
+}
+
+QString Settings::value(const QString &key) const
+{
+    return m_file.value(key, defaultValue(key));
+}
+
+bool Settings::remember(bool ok, const QString &error)
+{
+    if (!ok)
+        m_lastError = error;
+    return ok;
+}
+
+bool Settings::setValue(const QString &key, const QString &value)
+{
+    QString error;
+    const bool ok = m_file.setValue(key, value, &error);
+    return remember(ok, error);
+}
+
+bool Settings::setValues(const QList<QPair<QString, QString>> &values)
+{
+    QString error;
+    const bool ok = m_file.setValues(values, &error);
+    return remember(ok, error);
+}

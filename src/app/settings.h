@@ -2,7 +2,11 @@
 
 #include "configfile.h"
 
-// Typed access to the keys of config.ini, with their defaults in one place.
+#include <QList>
+#include <QPair>
+
+// Typed access to the keys of config.ini, with every default in one place. Each read
+// opens the file anew; each write is on disk when it returns.
 class Settings
 {
 public:
@@ -13,19 +17,50 @@ public:
     // The reason of the last failed write, empty when all writes succeeded.
     const QString &lastError() const { return m_lastError; }
 
-    QString language() const;
-    bool setLanguage(const QString &value);
-    QString tcpHost() const;
-    bool setTcpHost(const QString &value);
-    QString tcpPort() const;
-    bool setTcpPort(const QString &value);
-    QString com() const;
-    bool setCom(const QString &value);
-    QString baud() const;
-    bool setBaud(const QString &value);
+    // Any key of the file, with its documented default when missing.
+    QString value(const QString &key) const;
+    static QString defaultValue(const QString &key);
+    bool setValue(const QString &key, const QString &value);
+    // Several keys in one replacement of the file (the save at shutdown).
+    bool setValues(const QList<QPair<QString, QString>> &values);
+
+    QString language() const { return value(kLang); }
+    bool setLanguage(const QString &v) { return setValue(kLang, v); }
+    QString tcpHost() const { return value(kTcpHost); }
+    bool setTcpHost(const QString &v) { return setValue(kTcpHost, v); }
+    QString tcpPort() const { return value(kTcpPort); }
+    bool setTcpPort(const QString &v) { return setValue(kTcpPort, v); }
+    QString com() const { return value(kCom); }
+    bool setCom(const QString &v) { return setValue(kCom, v); }
+    QString baud() const { return value(kBaud); }
+    bool setBaud(const QString &v) { return setValue(kBaud, v); }
+
+    static const QString kLang;
+    static const QString kDelaySendTime;
+    static const QString kTcpHost;
+    static const QString kTcpPort;
+    static const QString kCom;
+    static const QString kBaud;
+    static const QString kImageUrl;
+    static const QString k3dofPitch;
+    static const QString k3dofRoll;
+    static const QString k3dofWu;
+    static const QString kDonotTipAGF;
+    static const QString kFMQ;
+    static const QString kServoAngle;
+    static const QString kServoShowAngle;
+    static const QString kFileList;
+    static const QString kServoSet;
+    static const QString kReferPosition;
+    // "Servo" + n + ".Color", n = 1..32
+    static QString colorKey(int channel);
+    // The key-map keys: twelve "PS2_…" and "Nrf24L01" … "Nrf24L12"; "Baud1" … "Baud4".
+    static QStringList ps2Keys();
+    static QStringList nrfKeys();
+    static QStringList uartBaudKeys();
 
 private:
-    bool write(const QString &key, const QString &value);
+    bool remember(bool ok, const QString &error);
 
     ConfigFile m_file;
     QString m_lastError;

@@ -5,6 +5,8 @@
 #include "link/devicecombobox.h"
 #include "link/signallamp.h"
 #include "link/tdebugform.h"
+#include "panel/servopanel.h"
+#include "panel/tfservo.h"
 #include "ui/messagelayer.h"
 #include "ui/msgtaost.h"
 #include "ui/texttable.h"
@@ -21,6 +23,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QSlider>
+#include <QTabBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -57,12 +61,6 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
     QApplication::setApplicationName(QStringLiteral("KORVAND"));
     setWindowTitle(QStringLiteral("KORVAND V") + QStringLiteral(KORVAND_VERSION));
     setStyleSheet(QString::fromLatin1(kStyleSheet));
-
-    FLanguage = m_settings.language();
-    EditHost = new QLineEdit(m_settings.tcpHost());
-    Editport = new QLineEdit(m_settings.tcpPort());
-    Comportname = m_settings.com();
-    Comportbaud = m_settings.baud();
     m_extraEntries = DeviceEntries::splitExtraPaths(qEnvironmentVariable("KORVAND_EXTRA_PORTS"));
 
     buildMenus();
@@ -76,6 +74,14 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
     setCentralWidget(client);
     pMsg = new MessageLayer(this);
 
+    m_panel->CreateServos(32, 500, 2500);
+    LoadSettings();
+    deleteUpdateBackup();
+    Rectcp->hide();
+    TabControl1->setCurrentIndex(0);
+    applyButtonLook(false);
+    applyStartLanguage();
+
     connect(&m_links, &LinkManager::serialStateChanged, this, &Tmain::ShowSerialState);
     connect(&m_links, &LinkManager::serialLost, this, &Tmain::onSerialLost);
     connect(&m_links, &LinkManager::tcpConnectFinished, this, &Tmain::onTcpConnectFinished);
@@ -83,6 +89,7 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
     connect(&m_links, &LinkManager::dataArrived, this, &Tmain::scheduleRXdata);
     connect(&m_links, &LinkManager::bytesReceived, ColorBoxRX, &SignalLamp::pulse);
     connect(&m_links, &LinkManager::bytesSent, ColorBoxTX, &SignalLamp::pulse);
+    connectPanel();
 
     installReplyBranches();
 
@@ -145,8 +152,7 @@ void Tmain::buildMenus()
     addMenuAction(Menu_file, QStringLiteral("Menuclose"), QStringLiteral("关闭"), false);
     Menu_file->addSeparator();
     QAction *exit = addMenuAction(Menu_file, QStringLiteral("Menuexit"), QStringLiteral("退出"), true);
-    // Ends at once, without the save that closing the window does.
-    connect(exit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+    connect(exit, &QAction::triggered, this, &Tmain::MenuexitClick);
 
     Menu_tool = bar->addMenu(designedCaption(QStringLiteral("Menu_tool"), QStringLiteral("工具")));
     Menu_tool->setObjectName(QStringLiteral("Menu_tool"));
@@ -160,14 +166,14 @@ void Tmain::buildMenus()
     Menu_tool->addSeparator();
     MenuLang = Menu_tool->addMenu(designedCaption(QStringLiteral("MenuLang"), QStringLiteral("语言")));
     MenuLang->setObjectName(QStringLiteral("MenuLang"));
-    MenuChineseCN = addMenuAction(MenuLang, QStringLiteral("MenuChineseCN"), QStringLiteral("简体中文"), false);
-    MenuChineseTW = addMenuAction(MenuLang, QStringLiteral("MenuChineseTW"), QStringLiteral("繁体中文"), false);
-    MenuEnglish = addMenuAction(MenuLang, QStringLiteral("MenuEnglish"), QStringLiteral("English"), false);
+    MenuChineseCN = addMenuAction(MenuLang, QStringLiteral("MenuChineseCN"), QStringLiteral("简体中文"), true);
+    MenuChineseTW = addMenuAction(MenuLang, QStringLiteral("MenuChineseTW"), QStringLiteral("繁体中文"), true);
+    MenuEnglish = addMenuAction(MenuLang, QStringLiteral("MenuEnglish"), QStringLiteral("English"), true);
     for (QAction *a : {MenuChineseCN, MenuChineseTW, MenuEnglish})
         a->setCheckable(true);
-    MenuChineseCN->setChecked(FLanguage.contains(QLatin1StringView("zh-CN")));
-    MenuChineseTW->setChecked(FLanguage.contains(QLatin1StringView("zh-TW")));
-    MenuEnglish->setChecked(FLanguage.contains(QLatin1StringView("English")));
+    connect(MenuChineseCN, &QAction::triggered, this, &Tmain::MenuChineseCNClick);
+    connect(MenuChineseTW, &QAction::triggered, this, &Tmain::MenuChineseTWClick);
+    connect(MenuEnglish, &QAction::triggered, this, &Tmain::MenuEnglishClick);
 
     Menu_help = bar->addMenu(designedCaption(QStringLiteral("Menu_help"), QStringLiteral("帮助")));
     Menu_help->setObjectName(QStringLiteral("Menu_help"));
@@ -183,6 +189,8 @@ void Tmain::buildMenus()
 QWidget *Tmain::buildToolBar()
 {
     auto *bar = new QWidget;
+    ToolBar1 = bar;
+    bar->installEventFilter(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setFixedHeight(30);
@@ -199,10 +207,9 @@ QWidget *Tmain::buildToolBar()
     ComboBoxDeviceBaud->setGeometry(104, 4, 83, 22);
     ComboBoxDeviceBaud->addItems(kBaudRates);
 
-    ButtonOpenClose = new QPushButton(LangString(QStringLiteral("Tmain.Connect")), bar);
+    ButtonOpenClose = new QPushButton(bar);
     ButtonOpenClose->setObjectName(QStringLiteral("ButtonOpenClose"));
     ButtonOpenClose->setGeometry(191, 4, 88, 22);
-    applyButtonLook(false);
     connect(ButtonOpenClose, &QPushButton::clicked, this, &Tmain::ToggleLink);
 
     Rectcp = new QWidget(bar);
@@ -210,59 +217,41 @@ QWidget *Tmain::buildToolBar()
     Rectcp->setGeometry(104, 0, 212, 30);
     auto *ipLabel = new QLabel(QStringLiteral("IP :"), Rectcp);
     ipLabel->setGeometry(0, 4, 22, 22);
-    EditHost->setParent(Rectcp);
+    EditHost = new QLineEdit(Rectcp);
     EditHost->setObjectName(QStringLiteral("EditHost"));
     EditHost->setGeometry(22, 4, 104, 22);
     auto *portLabel = new QLabel(QStringLiteral("Port :"), Rectcp);
     portLabel->setGeometry(130, 4, 34, 22);
-    Editport->setParent(Rectcp);
+    Editport = new QLineEdit(Rectcp);
     Editport->setObjectName(QStringLiteral("Editport"));
     Editport->setGeometry(164, 4, 46, 22);
-    Rectcp->hide();
     return bar;
 }
 
 QWidget *Tmain::buildCentral()
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("ServopanelX"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnsl = new QPushButton(designedCaption(QStringLiteral("btnsl"), QStringLiteral("失力")));
-    btnsl->setObjectName(QStringLiteral("btnsl"));
-    btnreadpwm = new QPushButton(designedCaption(QStringLiteral("btnreadpwm"), QStringLiteral("读取")));
-    btnreadpwm->setObjectName(QStringLiteral("btnreadpwm"));
-    btnstop = new QPushButton(designedCaption(QStringLiteral("btnstop"), QStringLiteral("停止")));
-    btnstop->setObjectName(QStringLiteral("btnstop"));
-    btnstop->setProperty("look", QStringLiteral("redbtn"));
-    for (QPushButton *b : {btnsl, btnreadpwm, btnstop}) {
-        b->setEnabled(false); // their commands arrive with the reference positions
-        buttons->addWidget(b);
-    }
-    auto *panelColumn = new QVBoxLayout(panel);
-    panelColumn->setContentsMargins(6, 6, 6, 6);
-    panelColumn->addLayout(buttons);
-    panelColumn->addStretch(1);
+    m_panel = new ServoPanel(m_dispatcher.state().donotsend);
 
     TabControl1 = new QTabWidget;
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->tabBar()->setFixedHeight(24);
     auto *tabcmd = new QWidget;
     tabcmd->setObjectName(QStringLiteral("Tabcmd"));
     auto *tabfile = new QWidget;
     tabfile->setObjectName(QStringLiteral("Tabfile"));
     TabControl1->addTab(tabcmd, designedCaption(QStringLiteral("Tabcmd"), QStringLiteral("动作列表")));
     TabControl1->addTab(tabfile, designedCaption(QStringLiteral("Tabfile"), QStringLiteral("文件")));
-    TabControl1->setMinimumHeight(80);
+    TabControl1->setMinimumHeight(80); // the tab area never collapses below this
 
     auto *splitter = new QSplitter(Qt::Vertical);
     splitter->setObjectName(QStringLiteral("Splitter"));
     splitter->setHandleWidth(8);
     splitter->setChildrenCollapsible(false);
-    splitter->addWidget(panel);
+    splitter->addWidget(m_panel);
     splitter->addWidget(TabControl1);
     splitter->setStretchFactor(0, 1);
-    splitter->setSizes({390, 210});
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({680 - 24 - 30 - 8 - 210 - 29, 210});
     return splitter;
 }
 
@@ -327,6 +316,8 @@ void Tmain::applyButtonLook(bool connected)
 
 bool Tmain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ToolBar1 && event->type() == QEvent::Resize && m_trackBar)
+        m_trackBar->move(ToolBar1->width() - m_trackBar->width() - 5, 10); // anchored top-right
     if (watched == StatusBar && event->type() == QEvent::MouseButtonDblClick) {
         StatusBarDblClick();
         return true;

@@ -19,9 +19,11 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QSlider;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+class ServoPanel;
 class SignalLamp;
 
 // The one main window. It owns the shared state and wires the subsystems together;
@@ -58,10 +60,27 @@ public:
     LinkManager &links() { return m_links; }
     Settings &settings() { return m_settings; }
     TDebugForm *debugForm() const { return m_debugForm; }
+    ServoPanel *panel() const { return m_panel; }
     MessageLayer *messageLayer() const { return pMsg; }
+    // The settings values held for the whole run (key -> text), as loaded at start.
+    QString currentSetting(const QString &key) const { return m_current.value(key); }
+
+    // Start-up and shutdown (tmain_settings.cpp)
+    void SetReferPosition(const QString &temp);
+
+    // Language (tmain_language.cpp)
+    void SetLanguage();
+    void MenuChineseCNClick();
+    void MenuChineseTWClick();
+    void MenuEnglishClick();
+
+signals:
+    // The window was closed by its close box or a termination signal; the app ends.
+    void closed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Construction (tmain.cpp)
@@ -73,6 +92,12 @@ private:
     QString designedCaption(const QString &name, const QString &fallback) const;
     void centreOnScreen();
     void applyButtonLook(bool connected);
+
+    // Start-up and shutdown (tmain_settings.cpp)
+    void LoadSettings();
+    void deleteUpdateBackup();
+    void FormClose();
+    void MenuexitClick();
 
     // Link handlers (tmain_link.cpp)
     void TimerbootTimer();
@@ -90,6 +115,12 @@ private:
     void TimerDockTimer();
     int commandRowCount() const;
 
+    void applyStartLanguage();
+    void chooseLanguage(const QString &language);
+
+    // Servo panel (tmain_panel.cpp)
+    void connectPanel();
+
     // Receiving (tmain_receive.cpp)
     void installReplyBranches();
     void scheduleRXdata();
@@ -105,7 +136,10 @@ private:
     QString Comportname; // saved device entry, used once at start
     QString Comportbaud; // saved baud rate, used once at start
     QStringList m_extraEntries; // device paths from the environment or --connect
+    QHash<QString, QString> m_current;
+    QString m_fileListJson; // the board's file list as last stored, kept until the file manager shows it
     bool m_rxTickQueued = false;
+    bool m_exiting = false; // File > Exit: no save at shutdown
 
     QTimer Timerboot;
     QTimer RXdata;
@@ -124,6 +158,8 @@ private:
     QAction *MenuEnglish = nullptr;
 
     // Tool bar
+    QWidget *ToolBar1 = nullptr;
+    QSlider *m_trackBar = nullptr; // the panel's master slider, placed at the bar's right
     DeviceComboBox *ComboBoxDeviceName = nullptr;
     QComboBox *ComboBoxDeviceBaud = nullptr;
     QPushButton *ButtonOpenClose = nullptr;
@@ -131,10 +167,7 @@ private:
     QLineEdit *EditHost = nullptr;
     QLineEdit *Editport = nullptr;
 
-    // Servo panel buttons
-    QPushButton *btnsl = nullptr;
-    QPushButton *btnreadpwm = nullptr;
-    QPushButton *btnstop = nullptr;
+    ServoPanel *m_panel = nullptr;
     QTabWidget *TabControl1 = nullptr;
 
     // Status bar

@@ -4,6 +4,7 @@
 
 #include "link/corebranches.h"
 #include "link/tdebugform.h"
+#include "panel/servopanel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -51,6 +52,8 @@ void Tmain::applyIdentity(const BoardIdentity &id)
 {
     m_identity.isuartboard = false;
     m_identity.boardtype = QStringLiteral("0");
+    QPushButton *btnsl = m_panel->button(u"btnsl");
+    QPushButton *btnreadpwm = m_panel->button(u"btnreadpwm");
     btnsl->hide();
     btnreadpwm->hide();
     // The two menu entries are only ever shown: a later, simpler board keeps them.

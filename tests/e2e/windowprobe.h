@@ -2,6 +2,7 @@
 
 #include "app/tmain.h"
 #include "ui/msgtaost.h"
+#include "ui/texttable.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -30,6 +31,7 @@ struct WindowProbe
 
     Tmain *open(QStringList args = {})
     {
+        window.reset();
         args.prepend(QStringLiteral("korvand"));
         args << QStringLiteral("--config-dir") << dir.path();
         window = std::make_unique<Tmain>(AppOptions::parse(args));

@@ -43,6 +43,7 @@ bool SimApp::start(QString *error)
         return false;
     connect(m_signals.get(), &SignalWatcher::terminationRequested, this, [this] { emit finished(0); });
 
+    m_timeLog.setMonotonic(m_options.timeLogMonotonic);
     if (!m_timeLog.open(m_options.timeLogFile, error) || !m_byteLog.open(m_options.logFile, error))
         return false;
 

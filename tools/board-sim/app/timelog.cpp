@@ -1,5 +1,7 @@
 #include "timelog.h"
 
+#include <ctime>
+
 TimeLog::TimeLog()
 {
     m_clock.start();
@@ -54,6 +56,14 @@ void TimeLog::write(const QByteArray &event)
 {
     if (!m_file.isOpen())
         return;
-    m_file.write(QByteArray::number(m_clock.elapsed()) + ' ' + event + '\n');
+    QByteArray stamp;
+    if (m_monotonic) {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        stamp = QByteArray::number(double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6, 'f', 3);
+    } else {
+        stamp = QByteArray::number(m_clock.elapsed());
+    }
+    m_file.write(stamp + ' ' + event + '\n');
     m_file.flush();
 }

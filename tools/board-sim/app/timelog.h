@@ -15,6 +15,8 @@ public:
 
     // An empty path disables the log.
     bool open(const QString &path, QString *error);
+    // Stamps in CLOCK_MONOTONIC milliseconds (three decimals) instead of ms since start.
+    void setMonotonic(bool on) { m_monotonic = on; }
 
     void connected();
     void disconnected();
@@ -27,5 +29,6 @@ private:
     void write(const QByteArray &event);
 
     QElapsedTimer m_clock;
+    bool m_monotonic = false;
     QFile m_file;
 };

@@ -61,6 +61,9 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
         {QStringLiteral("timelog"),
          QStringLiteral("Write '<ms> connect|disconnect|rx <line>' events to FILE."),
          QStringLiteral("FILE")},
+        {QStringLiteral("timelog-monotonic"),
+         QStringLiteral("Stamp timelog events with CLOCK_MONOTONIC in ms with three decimals, so another "
+                        "process can compare them with its own clock.")},
         {QStringLiteral("latency"), QStringLiteral("Delay every reply by MS milliseconds."),
          QStringLiteral("MS")},
         {QStringLiteral("silence"), QStringLiteral("Never reply.")},
@@ -113,6 +116,7 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
     }
     result.logFile = parser.value(QStringLiteral("log"));
     result.timeLogFile = parser.value(QStringLiteral("timelog"));
+    result.timeLogMonotonic = parser.isSet(QStringLiteral("timelog-monotonic"));
     if (parser.isSet(QStringLiteral("log")) && result.logFile.isEmpty())
         return fail(QStringLiteral("--log expects a file name"));
     if (parser.isSet(QStringLiteral("timelog")) && result.timeLogFile.isEmpty())

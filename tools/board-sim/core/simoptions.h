@@ -22,6 +22,7 @@ struct SimOptions {
     QString firmware = QStringLiteral("V1170316");
     QString logFile;
     QString timeLogFile;
+    bool timeLogMonotonic = false; // stamp events with the system-wide monotonic clock
     FaultOptions faults;
 
     // arguments[0] is the program name, as in QCoreApplication::arguments().

@@ -1,0 +1,112 @@
+// Live-send latency: from a channel's value change in the window to the last byte of
+// its command reaching the simulated board over TCP on loopback. Both sides stamp
+// with CLOCK_MONOTONIC, so their times compare directly.
+#include "app/tmain.h"
+#include "panel/servopanel.h"
+#include "panel/tfservo.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+double monotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int samples = argc > 1 ? std::max(10, atoi(argv[1])) : 300;
+
+    QTemporaryDir dir;
+    const QString timelog = dir.filePath(QStringLiteral("time.log"));
+    QProcess sim;
+    sim.start(QStringLiteral(KORVAND_BIN_DIR "/korvand-board-sim"),
+              {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("uart"),
+               QStringLiteral("--timelog"), timelog, QStringLiteral("--timelog-monotonic")});
+    if (!sim.waitForReadyRead(5000)) {
+        std::fprintf(stderr, "the simulated board did not start\n");
+        return 1;
+    }
+    const QString url = QString::fromUtf8(sim.readLine()).trimmed();
+
+    Tmain window(AppOptions::parse({QStringLiteral("korvand"), QStringLiteral("--config-dir"), dir.path(),
+                                    QStringLiteral("--connect"), url}));
+    window.show();
+    QElapsedTimer wait;
+    wait.start();
+    while (window.identity().firmwareversion.isEmpty() && wait.elapsed() < 5000)
+        QTest::qWait(10);
+    if (window.identity().firmwareversion.isEmpty()) {
+        std::fprintf(stderr, "no identity reply from the simulated board\n");
+        return 1;
+    }
+
+    QFile log(timelog);
+    if (!log.open(QIODevice::ReadOnly))
+        return 1;
+    log.readAll();
+
+    TFServo *servo = window.panel()->servo(5);
+    std::vector<double> latencies;
+    for (int i = 0; i < samples; ++i) {
+        const int pulse = 1000 + (i % 2) * 500 + i % 97;
+        const QByteArray expected = "rx #5P" + QByteArray::number(pulse) + "T100";
+        const double t0 = monotonicMs();
+        servo->SetServoDQ(pulse);
+        double arrived = -1;
+        QElapsedTimer limit;
+        limit.start();
+        while (arrived < 0 && limit.elapsed() < 1000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            while (log.canReadLine() || !log.atEnd()) {
+                const QByteArray line = log.readLine().trimmed();
+                if (line.isEmpty())
+                    break;
+                const qsizetype space = line.indexOf(' ');
+                if (line.mid(space + 1) == expected)
+                    arrived = line.left(space).toDouble();
+            }
+        }
+        if (arrived < 0) {
+            std::fprintf(stderr, "command %d never arrived\n", i);
+            return 1;
+        }
+        latencies.push_back(arrived - t0);
+        QTest::qWait(25); // let the throttle fall idle, as between two separate moves
+    }
+
+    const double median = percentile(latencies, 0.5);
+    const double p99 = percentile(latencies, 0.99);
+    std::printf("live-send latency over %d commands: median %.2f ms, p99 %.2f ms, max %.2f ms\n", samples, median,
+                p99, *std::max_element(latencies.begin(), latencies.end()));
+    std::printf("goal median <= 12 ms: %s; goal p99 <= 15 ms: %s\n", median <= 12 ? "met" : "MISSED",
+                p99 <= 15 ? "met" : "MISSED");
+    sim.terminate();
+    sim.waitForFinished(3000);
+    return 0;
+}

@@ -1,0 +1,62 @@
+// The main window's language: the caption pass and the language menu.
+#include "tmain.h"
+
+#include "panel/servopanel.h"
+#include "ui/languagepass.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QTabWidget>
+
+void Tmain::SetLanguage()
+{
+    const LanguagePass pass(QStringLiteral("Tmain"), FLanguage);
+    pass.applyToTabs(TabControl1);
+    pass.applyToControls(this);
+    for (const QList<QAction *> &menu : {menuBar()->actions(), m_panel->panelMenu()->actions()})
+        pass.applyToMenu(menu);
+    // The pass gives the connect button its "Connect" row; keep it true to the link.
+    applyButtonLook(m_links.isOpen());
+}
+
+void Tmain::applyStartLanguage()
+{
+    // A saved language that is none of the three keeps the designed captions and
+    // checks no entry; messages then come in English.
+    QAction *checked = nullptr;
+    if (FLanguage.contains(QLatin1StringView("English")))
+        checked = MenuEnglish;
+    else if (FLanguage.contains(QLatin1StringView("zh-TW")))
+        checked = MenuChineseTW;
+    else if (FLanguage.contains(QLatin1StringView("zh-CN")))
+        checked = MenuChineseCN;
+    if (checked)
+        SetLanguage();
+    for (QAction *a : {MenuChineseCN, MenuChineseTW, MenuEnglish})
+        a->setChecked(a == checked);
+}
+
+void Tmain::chooseLanguage(const QString &language)
+{
+    FLanguage = language;
+    SetLanguage();
+    MenuChineseCN->setChecked(language == QLatin1StringView("zh-CN"));
+    MenuChineseTW->setChecked(language == QLatin1StringView("zh-TW"));
+    MenuEnglish->setChecked(language == QLatin1StringView("English"));
+    reportSettingsWrite(m_settings.setLanguage(language));
+}
+
+void Tmain::MenuChineseCNClick()
+{
+    chooseLanguage(QStringLiteral("zh-CN"));
+}
+
+void Tmain::MenuChineseTWClick()
+{
+    chooseLanguage(QStringLiteral("zh-TW"));
+}
+
+void Tmain::MenuEnglishClick()
+{
+    chooseLanguage(QStringLiteral("English"));
+}

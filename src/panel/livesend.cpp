@@ -1,0 +1,70 @@
+#include "livesend.h"
+
+#include <utility>
+
+using namespace std::chrono_literals;
+
+LiveSend::LiveSend(bool &donotsend, Channels channels, QObject *parent)
+    : QObject(parent)
+    , donotsend(donotsend)
+    , m_channels(std::move(channels))
+    , m_timeText([] { return QStringLiteral("1000"); })
+{
+    // Precise timers: a coarse one may fire up to 5 % late, which a live drag feels.
+    delaysend.setSingleShot(true);
+    delaysend.setTimerType(Qt::PreciseTimer);
+    delaysend.setInterval(10ms);
+    connect(&delaysend, &QTimer::timeout, this, &LiveSend::delaysendTimer);
+
+    TimerMessage.setSingleShot(true);
+    TimerMessage.setTimerType(Qt::PreciseTimer);
+    TimerMessage.setInterval(200ms);
+    connect(&TimerMessage, &QTimer::timeout, this, &LiveSend::TimerMessageTimer);
+}
+
+void LiveSend::setTimeTextSource(std::function<QString()> source)
+{
+    if (source)
+        m_timeText = std::move(source);
+}
+
+void LiveSend::ServoChang(int channel)
+{
+    servonum = QString::number(channel);
+    // Never restarted while it runs: a drag sends once per tick instead of only
+    // after the user stops.
+    if (!donotsend && !delaysend.isActive())
+        delaysend.start();
+}
+
+void LiveSend::delaysendTimer()
+{
+    if (donotsend || !m_channels.pulse)
+        return;
+    const int pulse = m_channels.pulse(servonum.toInt());
+    emit sendRequested(QLatin1Char('#') + servonum + QLatin1Char('P') + QString::number(pulse)
+                       + QStringLiteral("T100\r\n"));
+}
+
+void LiveSend::TrackBar1Tracking(int value)
+{
+    donotsend = true;
+    if (m_channels.setAllPulses)
+        m_channels.setAllPulses(value);
+    // The frame follows 200 ms after the first movement, then every 200 ms while
+    // the slider keeps moving.
+    if (!TimerMessage.isActive())
+        TimerMessage.start();
+}
+
+void LiveSend::TimerMessageTimer()
+{
+    donotsend = true;
+    QString frame;
+    const QList<Channel> shown = m_channels.shownPulses ? m_channels.shownPulses() : QList<Channel>();
+    for (const Channel &c : shown)
+        frame += QLatin1Char('#') + QString::number(c.number) + QLatin1Char('P') + QString::number(c.pulse);
+    frame += QLatin1Char('T') + m_timeText();
+    donotsend = false;
+    emit sendRequested(frame + QStringLiteral("\r\n"));
+}

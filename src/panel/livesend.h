@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+// Sends the servo panel's changes to the board as they happen. A changed channel
+// leaves at most once per 10 ms tick, with its value at that moment and only for the
+// channel changed last; the master slider's frame leaves 200 ms after it began to
+// move. Both stay quiet while donotsend is set, which every bulk update sets.
+class LiveSend final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LiveSend)
+
+public:
+    struct Channel
+    {
+        int number = 0;
+        int pulse = 0;
+    };
+
+    // How the sender reads and writes the panel's channels.
+    struct Channels
+    {
+        std::function<int(int channel)> pulse;        // P of one channel
+        std::function<void(int pulse)> setAllPulses;  // every channel, shown or hidden
+        std::function<QList<Channel>()> shownPulses;  // the shown channels, ascending
+    };
+
+    LiveSend(bool &donotsend, Channels channels, QObject *parent = nullptr);
+
+    // The time of a master-slider frame, taken as it stands; "1000" until set.
+    void setTimeTextSource(std::function<QString()> source);
+
+    // A channel's slider changed, by the user or by the program.
+    void ServoChang(int channel);
+    // The master slider moved: every channel takes its value, and single sends are
+    // held back until the frame has been built.
+    void TrackBar1Tracking(int value);
+
+signals:
+    void sendRequested(const QString &text);
+
+private:
+    void delaysendTimer();
+    void TimerMessageTimer();
+
+    bool &donotsend;
+    Channels m_channels;
+    std::function<QString()> m_timeText;
+    QString servonum;
+    QTimer delaysend;
+    QTimer TimerMessage;
+};

@@ -1,0 +1,76 @@
+#include "panelstate.h"
+
+#include "numbertext.h"
+
+namespace PanelState {
+
+namespace {
+
+// The text before the first c; empty when c is absent.
+QString before(const QString &s, QChar c)
+{
+    const qsizetype at = s.indexOf(c);
+    return at < 0 ? QString() : s.left(at);
+}
+
+// Removes everything up to and including the first c; nothing when c is absent.
+void dropThrough(QString &s, QChar c)
+{
+    const qsizetype at = s.indexOf(c);
+    if (at >= 0)
+        s.remove(0, at + 1);
+}
+
+// The field that runs to the next entry, or its first ten characters at the end.
+QString untilNextEntry(const QString &s)
+{
+    const qsizetype at = s.indexOf(u'#');
+    return at < 0 ? s.left(10) : s.left(at);
+}
+
+} // namespace
+
+QList<Entry> parse(const QString &text)
+{
+    QList<Entry> out;
+    QString s = text;
+    while (s.contains(u'#')) {
+        Entry e;
+        dropThrough(s, u'#');
+        e.channel = NumberText::leadingInt(before(s, u'S'));
+        dropThrough(s, u'V');
+        e.shown = before(s, u'X') != QLatin1StringView("0");
+        dropThrough(s, u'X');
+        e.x = NumberText::leadingInt(before(s, u'Y'));
+        dropThrough(s, u'Y');
+        e.y = NumberText::leadingInt(before(s, u'P'));
+        dropThrough(s, u'P');
+        e.hasD = s.contains(u'D');
+        e.p = NumberText::leadingInt(e.hasD ? before(s, u'D') : untilNextEntry(s));
+        if (e.hasD) {
+            dropThrough(s, u'D');
+            e.d = NumberText::leadingInt(untilNextEntry(s));
+        }
+        if (e.channel >= 1 && e.channel <= 32)
+            out.append(e);
+    }
+    return out;
+}
+
+QString build(const QList<Entry> &entries)
+{
+    QString s;
+    s.reserve(entries.size() * 24);
+    for (const Entry &e : entries) {
+        s += QStringLiteral("#%1SV%2X%3Y%4P%5D%6")
+                 .arg(e.channel)
+                 .arg(e.shown ? 1 : 0)
+                 .arg(e.x)
+                 .arg(e.y)
+                 .arg(e.p)
+                 .arg(e.d);
+    }
+    return s;
+}
+
+} // namespace PanelState

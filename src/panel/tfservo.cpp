@@ -1,0 +1,437 @@
+#include "tfservo.h"
+
+#include "panel/colorpicker.h"
+#include "panel/numberbox.h"
+#include "panel/shapewidget.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QSlider>
+
+namespace {
+const char *kStyleSheet = R"(
+NumberBox {
+    background: rgba(255, 255, 255, 235); color: #212529;
+    border: 1px solid rgba(0, 0, 0, 55); border-radius: 3px;
+    padding: 0px; font-size: 12px;
+    selection-background-color: #4dabf7; selection-color: white;
+}
+NumberBox:focus { background: white; border-color: #1c7ed6; }
+QSlider#bar::groove:horizontal {
+    height: 4px; border-radius: 2px;
+    background: rgba(255, 255, 255, 170); border: 1px solid rgba(0, 0, 0, 45);
+}
+QSlider#bar::sub-page:horizontal {
+    height: 4px; border-radius: 2px;
+    background: rgba(0, 0, 0, 95); border: 1px solid rgba(0, 0, 0, 45);
+}
+QSlider#bar::handle:horizontal {
+    width: 10px; margin: -4px 0; border-radius: 6px;
+    background: white; border: 1px solid rgba(0, 0, 0, 120);
+}
+QSlider#bar::handle:horizontal:hover { background: #e7f5ff; border-color: #1c7ed6; }
+QLineEdit#Edit1 {
+    background: white; color: #212529;
+    border: 1px solid #adb5bd; border-radius: 3px; padding: 0px 3px; font-size: 12px;
+}
+QLineEdit#Edit1:focus { border-color: #1c7ed6; }
+)";
+
+const QColor kDragOutline = QColor::fromRgba(0xFF7D7979);
+
+NumberBox *makeBox(const char *name, QWidget *parent, QRect geometry)
+{
+    auto *box = new NumberBox(parent);
+    box->setObjectName(QLatin1StringView(name));
+    box->setGeometry(geometry);
+    return box;
+}
+
+void showBox(NumberBox *box, const NumberValue &value)
+{
+    box->setRange(value.minimum(), value.maximum());
+    box->setValue(value.value());
+}
+} // namespace
+
+TFServo::TFServo(QWidget *parent)
+    : QWidget(parent)
+{
+    resize(kWidth, kHeight);
+    setStyleSheet(QString::fromLatin1(kStyleSheet));
+
+    pDialogs = new QWidget(this);
+    pDialogs->setObjectName(QStringLiteral("pDialogs"));
+    pDialogs->setGeometry(0, 0, kWidth, kHeight);
+    pDialogs->installEventFilter(this);
+
+    Rectangle1 = new ShapeWidget(ShapeWidget::Shape::RoundedRect, pDialogs);
+    Rectangle1->setObjectName(QStringLiteral("Rectangle1"));
+    Rectangle1->setGeometry(pDialogs->rect());
+    Rectangle1->setCornerRadius(8);
+    Rectangle1->setFill(Qt::white);
+    Rectangle1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    Layout1 = new QWidget(pDialogs);
+    Layout1->setObjectName(QStringLiteral("Layout1"));
+    Layout1->setGeometry(0, 0, kWidth, 17);
+
+    lab = new QLabel(Layout1);
+    lab->setObjectName(QStringLiteral("lab"));
+    QFont labFont = lab->font();
+    labFont.setPixelSize(12);
+    labFont.setBold(true);
+    lab->setFont(labFont);
+    lab->installEventFilter(this);
+
+    setting = new ShapeWidget(ShapeWidget::Shape::Ellipse, Layout1);
+    setting->setObjectName(QStringLiteral("setting"));
+    setting->setGeometry(3, 3, 12, 12);
+    setting->setCursor(Qt::PointingHandCursor);
+    setting->installEventFilter(this);
+    setting->hide();
+
+    // Ranges and first values come from m_values, below.
+    Editbarnum = makeBox("Editbarnum", pDialogs, QRect(2, 19, 42, 22));
+    Editbarnum_JD = makeBox("Editbarnum_JD", pDialogs, QRect(2, 19, 42, 22));
+    EditnumXD = makeBox("EditnumXD", pDialogs, QRect(46, 19, 42, 22));
+    EditnumXD_JD = makeBox("EditnumXD_JD", pDialogs, QRect(46, 19, 42, 22));
+    EditnumCK = makeBox("EditnumCK", pDialogs, QRect(33, 45, 39, 22));
+    Editbarnum_JD->hide();
+    EditnumXD_JD->hide();
+    EditnumCK->hide();
+
+    bar = new QSlider(Qt::Horizontal, pDialogs);
+    bar->setObjectName(QStringLiteral("bar"));
+    bar->setGeometry(3, 51, 84, 12);
+    bar->setPageStep(100);
+    bar->setFocusPolicy(Qt::StrongFocus);
+    bar->installEventFilter(this);
+
+    colorlayout = new ShapeWidget(ShapeWidget::Shape::RoundedRect, this);
+    colorlayout->setObjectName(QStringLiteral("colorlayout"));
+    colorlayout->setGeometry(89, 0, 171, 71);
+    colorlayout->setCornerRadius(4);
+    colorlayout->setFill(QColor(0xF8, 0xF9, 0xFA));
+    colorlayout->setStroke(QColor(0xAD, 0xB5, 0xBD));
+    colorlayout->installEventFilter(this);
+    colorlayout->hide();
+
+    ColorPanel1 = new ColorPicker(colorlayout);
+    ColorPanel1->setObjectName(QStringLiteral("ColorPanel1"));
+    ColorPanel1->setGeometry(2, 0, 89, 69);
+
+    Edit1 = new QLineEdit(colorlayout);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(94, 1, 75, 22);
+
+    vDrag = new ShapeWidget(ShapeWidget::Shape::RoundedRect, this);
+    vDrag->setObjectName(QStringLiteral("vDrag"));
+    vDrag->setStroke(kDragOutline, Qt::DashLine);
+    vDrag->setAttribute(Qt::WA_TransparentForMouseEvents);
+    vDrag->hide();
+
+    setTag(0);
+    setPartColors(GetServoColor());
+    showValues();
+
+    connect(bar, &QSlider::valueChanged, this, &TFServo::barChange);
+    connect(Editbarnum, &NumberBox::valueChanged, this, &TFServo::EditbarnumChange);
+    connect(EditnumXD, &NumberBox::valueChanged, this, &TFServo::EditnumXDChange);
+    connect(Editbarnum, &NumberBox::doubleClicked, this, [this] { emit editbarnumDoubleClicked(m_tag); });
+    connect(ColorPanel1, &ColorPicker::colorChanged, this, &TFServo::ColorPanel1Change);
+    connect(Edit1, &QLineEdit::editingFinished, this, &TFServo::Edit1Change);
+}
+
+TFServo::~TFServo()
+{
+    // A drag in progress has lent the outline to the parent.
+    if (vDrag && vDrag->parent() != this)
+        delete vDrag;
+}
+
+void TFServo::SetServoDQ(int value)
+{
+    m_values.SetServoDQ(value);
+    showValues();
+}
+
+void TFServo::SetServoXD(int value)
+{
+    m_values.SetServoXD(value);
+    showValues();
+}
+
+void TFServo::SetServoCK(int value)
+{
+    m_values.SetServoCK(value);
+    showValues();
+}
+
+void TFServo::SetServoAngle(int mode)
+{
+    m_values.SetServoAngle(mode);
+    showValues();
+}
+
+bool TFServo::GetServoShowJD() const
+{
+    return !Editbarnum_JD->isHidden();
+}
+
+void TFServo::SetServoShowJD(bool show)
+{
+    Editbarnum_JD->setVisible(show);
+    EditnumXD_JD->setVisible(show);
+    Editbarnum->setVisible(!show);
+    EditnumXD->setVisible(!show);
+}
+
+TAlphaColor TFServo::GetServoColor() const
+{
+    return Rectangle1->fill().rgba();
+}
+
+void TFServo::SetServoColor(TAlphaColor color)
+{
+    Rectangle1->setFill(QColor::fromRgba(color));
+}
+
+void TFServo::setTag(int channel)
+{
+    m_tag = channel;
+    for (QObject *part : {static_cast<QObject *>(bar), static_cast<QObject *>(Editbarnum),
+                          static_cast<QObject *>(lab)})
+        part->setProperty("Tag", channel);
+    lab->setText(QStringLiteral("S%1").arg(channel));
+    lab->adjustSize();
+    lab->move((Layout1->width() - lab->width()) / 2, (Layout1->height() - lab->height()) / 2);
+}
+
+void TFServo::setPulseRange(int minimum, int maximum)
+{
+    m_values.setPulseRange(minimum, maximum);
+    showValues();
+}
+
+void TFServo::setRelativeRange(int minimum, int maximum)
+{
+    m_values.setRelativeRange(minimum, maximum);
+    showValues();
+}
+
+void TFServo::setMoveMode(bool on)
+{
+    m_moveMode = on;
+    if (on) {
+        setting->setStroke(QColor::fromRgba(ColorText::inverted(GetServoColor())));
+        setting->show();
+        pDialogs->setCursor(Qt::SizeAllCursor);
+        return;
+    }
+    endDrag();
+    colorlayout->hide();
+    fitColorEditor();
+    setting->hide();
+    pDialogs->unsetCursor();
+    updatePartColors();
+}
+
+void TFServo::updatePartColors()
+{
+    setPartColors(GetServoColor());
+}
+
+void TFServo::setPartColors(TAlphaColor faceColor)
+{
+    const QColor contrast = QColor::fromRgba(ColorText::inverted(faceColor));
+    QPalette palette = lab->palette();
+    palette.setColor(QPalette::WindowText, contrast);
+    lab->setPalette(palette);
+    setting->setStroke(contrast);
+}
+
+bool TFServo::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    // A wheel turned to scroll the panel must not move a servo on its way; the slider
+    // takes the wheel only once it has the focus.
+    if (watched == bar && type == QEvent::Wheel && !bar->hasFocus()) {
+        event->ignore();
+        return true;
+    }
+    if (watched == lab && type == QEvent::MouseButtonDblClick) {
+        emit labDoubleClicked(m_tag);
+        return true;
+    }
+    if (watched == setting) {
+        // The handle takes its own clicks, so pressing it never starts a drag.
+        if (type == QEvent::MouseButtonDblClick) {
+            settingDblClick();
+            return true;
+        }
+        return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
+    }
+    if (watched == pDialogs || watched == colorlayout) {
+        const bool drag = watched == pDialogs && m_moveMode;
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (drag)
+                pDialogsMouseDown(static_cast<QMouseEvent *>(event));
+            break;
+        case QEvent::MouseMove:
+            if (drag)
+                pDialogsMouseMove(static_cast<QMouseEvent *>(event));
+            break;
+        case QEvent::MouseButtonRelease:
+            if (drag)
+                pDialogsMouseUp(static_cast<QMouseEvent *>(event));
+            break;
+        default:
+            return QWidget::eventFilter(watched, event);
+        }
+        // A click on a channel belongs to the channel, not to the panel below it (where a
+        // double-click toggles move mode). Wheel events still reach the panel.
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFServo::barChange(int value)
+{
+    if (!m_showing) {
+        m_values.barChange(value);
+        showValues();
+    }
+    emit barChanged(m_tag);
+}
+
+void TFServo::EditbarnumChange(double value)
+{
+    if (m_showing)
+        return;
+    m_values.EditbarnumChange(value);
+    showValues();
+}
+
+void TFServo::EditnumXDChange(double value)
+{
+    if (m_showing)
+        return;
+    m_values.EditnumXDChange(value);
+    showValues();
+}
+
+void TFServo::settingDblClick()
+{
+    colorlayout->setVisible(colorlayout->isHidden());
+    fitColorEditor();
+    ColorPanel1->setColor(GetServoColor());
+    showColorText(GetServoColor());
+    raise();
+}
+
+void TFServo::ColorPanel1Change(TAlphaColor color)
+{
+    SetServoColor(color);
+    showColorText(color);
+    setPartColors(color);
+}
+
+void TFServo::Edit1Change()
+{
+    const std::optional<TAlphaColor> color = ColorText::fromText(Edit1->text());
+    if (!color)
+        return;
+    ColorPanel1->setColor(*color);
+    // Also when the colour was already this one, so the box shows the usual spelling.
+    showColorText(*color);
+}
+
+void TFServo::showColorText(TAlphaColor color)
+{
+    Edit1->setText(ColorText::toText(color));
+    // Long names overflow the box; their beginning is what identifies them.
+    Edit1->setCursorPosition(0);
+}
+
+void TFServo::pDialogsMouseDown(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    QWidget *host = parentWidget() ? parentWidget() : this;
+    if (vDrag->parentWidget() != host)
+        vDrag->setParent(host);
+    FMove = true;
+    FDownPos = event->position();
+    m_dragOffset = QPointF();
+    m_dragOrigin = pDialogs->mapTo(host, QPoint(0, 0));
+    vDrag->setGeometry(QRect(m_dragOrigin, pDialogs->size()));
+    vDrag->show();
+    vDrag->raise();
+}
+
+void TFServo::pDialogsMouseMove(QMouseEvent *event)
+{
+    if (!FMove || !(event->buttons() & Qt::LeftButton))
+        return;
+    // pDialogs stays put while dragging, so its coordinates measure the displacement
+    // directly; the parent's differ from them only by a shift.
+    m_dragOffset += event->position() - FDownPos;
+    FDownPos = event->position();
+    vDrag->move(m_dragOrigin + m_dragOffset.toPoint());
+}
+
+void TFServo::pDialogsMouseUp(QMouseEvent *event)
+{
+    // Only the release that ends a left-button drag moves the widget: any other would
+    // apply an offset left over from an earlier drag.
+    if (!FMove || event->button() != Qt::LeftButton)
+        return;
+    const QPoint offset = vDrag->pos() - m_dragOrigin;
+    endDrag();
+    move(pos() + offset);
+}
+
+void TFServo::endDrag()
+{
+    FMove = false;
+    if (!vDrag)
+        return;
+    vDrag->hide();
+    if (vDrag->parent() != this)
+        vDrag->setParent(this);
+}
+
+void TFServo::showValues()
+{
+    const QScopedValueRollback showing(m_showing, true);
+    showBox(Editbarnum, m_values.Editbarnum());
+    showBox(Editbarnum_JD, m_values.Editbarnum_JD());
+    showBox(EditnumXD, m_values.EditnumXD());
+    showBox(EditnumXD_JD, m_values.EditnumXD_JD());
+    showBox(EditnumCK, m_values.EditnumCK());
+    // The slider last: its change signal leaves with every box already up to date.
+    const NumberValue &slider = m_values.bar();
+    bar->setRange(NumberValue::roundToInt(slider.minimum()), NumberValue::roundToInt(slider.maximum()));
+    bar->setValue(slider.rounded());
+}
+
+// Child widgets are clipped to their parent, so the editor beside the face only shows
+// while the widget is wide enough to hold it; the mask keeps the corner below the face
+// free for clicks on whatever lies there.
+void TFServo::fitColorEditor()
+{
+    if (colorlayout->isHidden()) {
+        resize(pDialogs->size());
+        clearMask();
+        return;
+    }
+    const QRect face = pDialogs->geometry();
+    const QRect editor = colorlayout->geometry();
+    resize(face.united(editor).size());
+    setMask(QRegion(face).united(editor));
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "panel/colortext.h"
+#include "panel/servovalues.h"
+
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+
+class ColorPicker;
+class NumberBox;
+class QLabel;
+class QLineEdit;
+class QMouseEvent;
+class QSlider;
+class ShapeWidget;
+
+// One servo channel on the panel: its pulse on a slider and in a number box, the value
+// relative to its reference, both optionally as angles, and its colour. In move mode it
+// shows a handle that opens a colour editor, and can be dragged to a new place. It is
+// 90 x 67; while the colour editor beside it is open it grows to take the editor in.
+class TFServo final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TFServo)
+    Q_PROPERTY(int ServoDQ READ GetServoDQ WRITE SetServoDQ)
+    Q_PROPERTY(int ServoXD READ GetServoXD WRITE SetServoXD)
+    Q_PROPERTY(int ServoCK READ GetServoCK WRITE SetServoCK)
+    Q_PROPERTY(int ServoAngle READ GetServoAngle WRITE SetServoAngle)
+    Q_PROPERTY(bool ServoShowJD READ GetServoShowJD WRITE SetServoShowJD)
+    Q_PROPERTY(TAlphaColor ServoColor READ GetServoColor WRITE SetServoColor)
+
+public:
+    static constexpr int kWidth = 90;
+    static constexpr int kHeight = 67;
+
+    explicit TFServo(QWidget *parent = nullptr);
+    ~TFServo() override;
+
+    // Position P, 500..2500: a written value is clamped; D follows when P changed.
+    int GetServoDQ() const { return m_values.GetServoDQ(); }
+    void SetServoDQ(int value);
+    // Relative value D = P - R: writing it sets P := D + R (clamped), after which D
+    // is P - R again.
+    int GetServoXD() const { return m_values.GetServoXD(); }
+    void SetServoXD(int value);
+    // Reference R, 500..2500: writing it alone leaves D as it was.
+    int GetServoCK() const { return m_values.GetServoCK(); }
+    void SetServoCK(int value);
+    // 180, 270 or 360 degrees: the ranges of the angle boxes; the angles shown follow
+    // at the next change of P or D.
+    int GetServoAngle() const { return m_values.GetServoAngle(); }
+    void SetServoAngle(int mode);
+    // Angles shown in place of the pulse and relative boxes.
+    bool GetServoShowJD() const;
+    void SetServoShowJD(bool show);
+    // The face colour only; the label and handle colours are the panel's to set.
+    TAlphaColor GetServoColor() const;
+    void SetServoColor(TAlphaColor color);
+
+    // The channel number 1..32, carried by the signals; the label reads "S" + n.
+    int tag() const { return m_tag; }
+    void setTag(int channel);
+
+    // Range of the slider and the pulse box; range of the relative box.
+    void setPulseRange(int minimum, int maximum);
+    void setRelativeRange(int minimum, int maximum);
+
+    // On: the handle shows, outlined in the inverted face colour, and the face can be
+    // dragged. Off: dragging ends, the colour editor and the handle hide, and the label
+    // and handle take the inverted face colour.
+    void setMoveMode(bool on);
+    bool moveMode() const { return m_moveMode; }
+    // Label text and handle outline := the face colour XOR 00FFFFFF.
+    void updatePartColors();
+    bool isDragging() const { return FMove; }
+
+signals:
+    // The slider's value changed, by the user or by the program.
+    void barChanged(int channel);
+    void labDoubleClicked(int channel);
+    void editbarnumDoubleClicked(int channel);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void barChange(int value);
+    void EditbarnumChange(double value);
+    void EditnumXDChange(double value);
+    void settingDblClick();
+    void ColorPanel1Change(TAlphaColor color);
+    void Edit1Change();
+    void pDialogsMouseDown(QMouseEvent *event);
+    void pDialogsMouseMove(QMouseEvent *event);
+    void pDialogsMouseUp(QMouseEvent *event);
+
+    void showValues();
+    void setPartColors(TAlphaColor faceColor);
+    void showColorText(TAlphaColor color);
+    void fitColorEditor();
+    void endDrag();
+
+    ServoValues m_values;
+    int m_tag = 0;
+    bool m_moveMode = false;
+    bool m_showing = false; // the boxes are being set from m_values
+
+    bool FMove = false;
+    QPointF FDownPos;
+    QPointF m_dragOffset;
+    QPoint m_dragOrigin;
+
+    QWidget *pDialogs = nullptr;
+    ShapeWidget *Rectangle1 = nullptr;
+    QWidget *Layout1 = nullptr;
+    QLabel *lab = nullptr;
+    ShapeWidget *setting = nullptr;
+    NumberBox *Editbarnum = nullptr;
+    NumberBox *Editbarnum_JD = nullptr;
+    NumberBox *EditnumXD = nullptr;
+    NumberBox *EditnumXD_JD = nullptr;
+    NumberBox *EditnumCK = nullptr;
+    QSlider *bar = nullptr;
+    ShapeWidget *colorlayout = nullptr;
+    ColorPicker *ColorPanel1 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    // Lies on the parent while a drag is in progress, so it can leave the widget's bounds.
+    QPointer<ShapeWidget> vDrag;
+};

@@ -1,0 +1,67 @@
+// Switching the main window's language from its menu.
+#include "windowprobe.h"
+
+#include "panel/servopanel.h"
+
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTest>
+
+class TestLanguage final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void menuSwitchesEveryCaptionAndSavesTheChoice()
+    {
+        WindowProbe probe(QByteArray{});
+        Tmain *w = probe.open();
+        auto *tabs = probe.child<QTabWidget>("TabControl1");
+        QCOMPARE(probe.button()->text(), QStringLiteral("连接"));
+
+        probe.child<QAction>("MenuEnglish")->trigger();
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Command List"));
+        QCOMPARE(w->panel()->menuAction(u"Menu2_Move")->text(), QStringLiteral("Move"));
+        QCOMPARE(w->panel()->button(u"btnsl")->text(), QStringLiteral("Unlock"));
+        QCOMPARE(probe.button()->text(), QStringLiteral("Connect"));
+        QCOMPARE(w->menuBar()->actions().at(0)->text(), QStringLiteral("File"));
+        QCOMPARE(probe.child<QAction>("Menuexit")->text(), QStringLiteral("Exit"));
+        // Entries without a row keep their own names.
+        QCOMPARE(probe.child<QAction>("MenuChineseCN")->text(), QStringLiteral("简体中文"));
+        QVERIFY(probe.child<QAction>("MenuEnglish")->isChecked());
+        QVERIFY(!probe.child<QAction>("MenuChineseCN")->isChecked());
+        QCOMPARE(probe.config(QStringLiteral("Lang")), QStringLiteral("English"));
+        QCOMPARE(w->LangString(QStringLiteral("Tmain.Listisempty")), QStringLiteral("List is empty"));
+
+        probe.child<QAction>("MenuChineseTW")->trigger();
+        QCOMPARE(tabs->tabText(1), QStringLiteral("檔案"));
+        QCOMPARE(probe.config(QStringLiteral("Lang")), QStringLiteral("zh-TW"));
+    }
+
+    void startLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("traditional") << QByteArray("[Config]\nLang=zh-TW\n") << "MenuChineseTW" << "指令列表";
+        QTest::newRow("unknown keeps designed texts") << QByteArray("[Config]\nLang=de\n") << "" << "";
+    }
+    void startLanguage()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, checked);
+        QFETCH(QString, tab);
+        WindowProbe probe(ini);
+        Tmain *w = probe.open();
+        for (const char *name : {"MenuChineseCN", "MenuChineseTW", "MenuEnglish"})
+            QCOMPARE(probe.child<QAction>(name)->isChecked(), checked == QLatin1StringView(name));
+        const QString designed = TextTable::PickLangText(
+            TextTable::builtIn().raw(TextTable::kOther, QStringLiteral("Tmain.Tabcmd.Text")), QStringLiteral("zh-CN"));
+        QCOMPARE(probe.child<QTabWidget>("TabControl1")->tabText(0), tab.isEmpty() ? designed : tab);
+        if (tab.isEmpty()) // messages of an unknown language come in English
+            QCOMPARE(w->LangString(QStringLiteral("Tmain.MustLink")), QStringLiteral("Please Connect online first!"));
+    }
+};
+
+QTEST_MAIN(TestLanguage)
+#include "tst_language.moc"
