@@ -55,6 +55,28 @@ private slots:
         korvand.terminate();
         QVERIFY(korvand.waitForFinished(5000));
     }
+
+    // A logout or Ctrl+C closes the window as its close box does, so the panel is saved.
+    void terminationSavesLikeClosing()
+    {
+        QTemporaryDir dir;
+        QProcess korvand;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        korvand.setProcessEnvironment(env);
+        korvand.start(kProgram, {QStringLiteral("--config-dir"), dir.path()});
+        QVERIFY(korvand.waitForStarted());
+        QTest::qWait(1500);
+        korvand.terminate();
+        QVERIFY(korvand.waitForFinished(5000));
+        QCOMPARE(korvand.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(korvand.exitCode(), 0);
+        QFile ini(dir.filePath(QStringLiteral("config.ini")));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray text = ini.readAll();
+        QVERIFY(text.contains("ServoSet=#1SV1X5Y5P1500D0#2SV1"));
+        QVERIFY(text.contains("Servo32.Color=Lightskyblue"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestE2eCli)
