@@ -1,0 +1,159 @@
+#include "commandlines.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The time box holds one line; a received line still carries its CR LF.
+qsizetype lineEnd(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n')
+            return i;
+    }
+    return text.size();
+}
+
+// Only "1" to "32" name a channel: no blanks, signs or leading zeros.
+int channelNumber(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 2 || text[0] == u'0')
+        return 0;
+    int n = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n <= CommandLines::kChannels ? n : 0;
+}
+
+} // namespace
+
+CommandLines::AddResult CommandLines::addtocmd(bool yesorno, const PanelPose &pose, const QString &timeText,
+                                               QStringList &list)
+{
+    for (int n = 1; n <= kChannels; ++n)
+        Servopointtemp1[n] = pose.ch[n].P;
+
+    QString text;
+    for (int n = 1; n <= kChannels; ++n) {
+        const ChannelPose &c = pose.ch[n];
+        if (c.shown && (yesorno || Servopointtemp1[n] != Servopointtemp2[n]))
+            text += u'#' + QString::number(n) + u'P' + QString::number(c.P);
+    }
+
+    AddResult result;
+    // Refuse exactly when no channel was written, whatever the length of the groups.
+    if (text.isEmpty()) {
+        result.toastKey = QStringLiteral("Tmain.CMDnochange");
+        result.toastSeconds = 2;
+    } else {
+        result.added = true;
+        result.line = text + u'T' + timeText;
+        AddCmd(list, result.line);
+    }
+
+    // A refused Add also makes the current pose the base for the next comparison.
+    for (int n = 1; n <= kChannels; ++n)
+        Servopointtemp2[n] = pose.ch[n].P;
+    return result;
+}
+
+QString CommandLines::AddCmd(QStringList &list, const QString &ACmd)
+{
+    list.append(ACmd);
+    return rowNumber(list.size() - 1);
+}
+
+QString CommandLines::rowNumber(qsizetype row)
+{
+    return QStringLiteral("%1").arg(row + 1, 2, 10, QLatin1Char('0'));
+}
+
+QString CommandLines::panelChannels(const PanelPose &pose)
+{
+    QString text;
+    for (int n = 1; n <= kChannels; ++n) {
+        if (pose.ch[n].shown)
+            text += u'#' + QString::number(n) + u'P' + QString::number(pose.ch[n].P);
+    }
+    return text;
+}
+
+QString CommandLines::PanelLine(const PanelPose &pose, const QString &timeText)
+{
+    return panelChannels(pose) + u'T' + timeText;
+}
+
+bool CommandLines::isServoLine(QStringView line)
+{
+    return line.contains(u'P') && line.contains(u'#') && !line.contains(u"MP3") && !line.contains(u"LED");
+}
+
+CommandLines::ApplyResult CommandLines::CmdtoServoPosition(const QString &temp, PanelPose &pose,
+                                                           const Pulses &Servocankao)
+{
+    ApplyResult result;
+    if (!isServoLine(temp))
+        return result;
+    result.applied = true;
+
+    QString s = temp;
+    const qsizetype t = s.indexOf(u'T');
+    if (t >= 0) {
+        result.time = timeBoxText(QStringView(s).mid(t + 1));
+        s.truncate(t);
+    }
+
+    while (s.contains(u'#')) {
+        s.remove(0, s.indexOf(u'#') + 1);
+        const qsizetype p = s.indexOf(u'P');
+        if (p < 0)
+            break;
+        const int channel = channelNumber(QStringView(s).left(p));
+        s.remove(0, p + 1);
+        const qsizetype next = s.indexOf(u'#');
+        const QString value = next < 0 ? s.left(10) : s.left(next);
+        if (channel == 0)
+            continue;
+
+        // Wide arithmetic: a saturated offset on top of the reference must not overflow.
+        qint64 pulse;
+        if (value.contains(u'+'))
+            pulse = qint64(Servocankao[channel]) + readNumber(QStringView(value).mid(1));
+        else if (value.contains(u'-'))
+            pulse = qint64(Servocankao[channel]) - readNumber(QStringView(value).mid(1));
+        else
+            pulse = readNumber(value);
+
+        pose.ch[channel].P = pose.ch[channel].held(pulse);
+        if (!result.channels.contains(channel))
+            result.channels.append(channel);
+    }
+    return result;
+}
+
+QString CommandLines::timeBoxText(QStringView text)
+{
+    return text.left(lineEnd(text)).toString();
+}
+
+int CommandLines::readNumber(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    constexpr qint64 cap = qint64(std::numeric_limits<int>::max()) + 1;
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = std::min(cap, value * 10 + (text[i].unicode() - u'0'));
+    value = negative ? -value : value;
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
