@@ -1,7 +1,8 @@
 #include "pwmread.h"
 
+#include "panel/referencestring.h"
+
 #include "editor/commandlines.h"
-#include "panel/numbertext.h"
 
 namespace PwmRead {
 
@@ -26,21 +27,11 @@ Result pwmtoServoPosition(const QString &temp, PanelPose &pose)
     if (marker >= 0)
         s.remove(0, marker + 4);
 
-    while (s.contains(u'#')) {
-        s.remove(0, s.indexOf(u'#') + 1);
-        const qsizetype p = s.indexOf(u'P');
-        if (p < 0)
-            break;
-        const int channel = NumberText::leadingInt(QStringView(s).left(p));
-        s.remove(0, p + 1);
-        const qsizetype next = s.indexOf(u'#');
-        const QStringView value = next < 0 ? QStringView(s).left(10) : QStringView(s).left(next);
-        if (channel < 1 || channel > PanelPose::kChannels)
-            continue;
-
-        pose.ch[channel].P = pose.ch[channel].held(NumberText::leadingInt(value));
-        if (!result.channels.contains(channel))
-            result.channels.append(channel);
+    // The entries read like a reference string: "#" n "P" pulse.
+    for (const ReferenceString::Entry &e : ReferenceString::parse(s)) {
+        pose.ch[e.channel].P = pose.ch[e.channel].held(e.pulse);
+        if (!result.channels.contains(e.channel))
+            result.channels.append(e.channel);
     }
     return result;
 }
