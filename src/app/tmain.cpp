@@ -98,6 +98,11 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
     connect(&Timerboot, &QTimer::timeout, this, &Tmain::TimerbootTimer);
     Timerboot.start();
 
+    Timer1.setSingleShot(true);
+    Timer1.setInterval(500ms);
+    connect(&Timer1, &QTimer::timeout, this, &Tmain::Timer1Timer);
+    Timer1.start();
+
     RXdata.setInterval(80ms);
     connect(&RXdata, &QTimer::timeout, this, &Tmain::RXdataTimer);
     RXdata.start();

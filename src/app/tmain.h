@@ -116,6 +116,7 @@ private:
     int commandRowCount() const;
 
     void applyStartLanguage();
+    void Timer1Timer();
     void chooseLanguage(const QString &language);
 
     // Servo panel (tmain_panel.cpp)
@@ -142,6 +143,7 @@ private:
     bool m_exiting = false; // File > Exit: no save at shutdown
 
     QTimer Timerboot;
+    QTimer Timer1; // the first-run check
     QTimer RXdata;
     QTimer identitytimer;
     QTimer TimerDock;

@@ -3,6 +3,7 @@
 
 #include "panel/servopanel.h"
 #include "ui/languagepass.h"
+#include "ui/tsvformchooselang.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -34,6 +35,14 @@ void Tmain::applyStartLanguage()
         SetLanguage();
     for (QAction *a : {MenuChineseCN, MenuChineseTW, MenuEnglish})
         a->setChecked(a == checked);
+}
+
+void Tmain::Timer1Timer()
+{
+    // No config.ini yet: a first start. The choice writes Lang and so creates the file.
+    Timer1.stop();
+    if (!m_settings.fileExists())
+        ShowChooselangFrame(pMsg, [this](const QString &language) { chooseLanguage(language); });
 }
 
 void Tmain::chooseLanguage(const QString &language)

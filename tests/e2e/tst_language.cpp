@@ -2,6 +2,7 @@
 #include "windowprobe.h"
 
 #include "panel/servopanel.h"
+#include "ui/tsvformchooselang.h"
 
 #include <QMenuBar>
 #include <QTabWidget>
@@ -36,6 +37,23 @@ private slots:
         probe.child<QAction>("MenuChineseTW")->trigger();
         QCOMPARE(tabs->tabText(1), QStringLiteral("檔案"));
         QCOMPARE(probe.config(QStringLiteral("Lang")), QStringLiteral("zh-TW"));
+    }
+
+    void firstStartAsksForTheLanguage()
+    {
+        WindowProbe probe(QByteArray{});
+        Tmain *w = probe.open();
+        QTRY_VERIFY(TsvFormChooselang::CurrentChooselang());
+        TsvFormChooselang::CurrentChooselang()->BtnEnglishClick();
+        QTRY_VERIFY(!TsvFormChooselang::CurrentChooselang());
+        QCOMPARE(w->FLanguage, QStringLiteral("English"));
+        QCOMPARE(probe.config(QStringLiteral("Lang")), QStringLiteral("English"));
+        QVERIFY(probe.child<QAction>("MenuEnglish")->isChecked());
+
+        // With config.ini there, the next start does not ask.
+        probe.open();
+        QTest::qWait(700);
+        QVERIFY(!TsvFormChooselang::CurrentChooselang());
     }
 
     void startLanguage_data()
