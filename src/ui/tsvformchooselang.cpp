@@ -9,15 +9,8 @@ namespace {
 constexpr QSize kBoxSize(385, 418);
 constexpr qreal kFrameOpacity = 0.7;
 
-QColor withFrameOpacity(QRgb argb)
-{
-    QColor c = QColor::fromRgba(argb);
-    c.setAlphaF(float(c.alphaF() * kFrameOpacity));
-    return c;
-}
-
 const char *kStyleSheet = R"(
-QLabel#Label16 { color: #74c0fc; font-size: 16pt; }
+QLabel#Label16 { color: #a5d8ff; font-size: 16pt; }
 QPushButton {
     font-size: 16pt; color: #0b3a4a;
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #dbe4e8);
@@ -31,7 +24,8 @@ QPushButton:pressed { background: #c5f6fa; }
 
 TsvFormChooselang::TsvFormChooselang(MessageLayer *layer, ChosenProc chosen)
     : DialogFrame(layer, QStringLiteral("TsvFormChooselang"),
-                  Look{kBoxSize, 0.1 * kFrameOpacity, false, 20, Qt::black, withFrameOpacity(0xDC065B79)})
+                  // The box keeps its own face so its title stays readable over the servo panel.
+                  Look{kBoxSize, 0.1 * kFrameOpacity, false, 20, Qt::black, QColor::fromRgba(0xDC065B79)})
     , m_chosen(std::move(chosen))
 {
     setStyleSheet(QString::fromLatin1(kStyleSheet));
