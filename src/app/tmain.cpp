@@ -77,6 +77,8 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
     m_panel->CreateServos(32, 500, 2500);
     LoadSettings();
     deleteUpdateBackup();
+    // The action file named on the command line (m_options.file) opens here once the
+    // window can read action files.
     Rectcp->hide();
     TabControl1->setCurrentIndex(0);
     applyButtonLook(false);
