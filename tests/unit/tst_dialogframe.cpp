@@ -1,5 +1,6 @@
 #include "ui/closecross.h"
 #include "ui/dialogframe.h"
+#include "layerwindow.h"
 #include "ui/messagelayer.h"
 
 #include <QKeyEvent>
@@ -42,17 +43,7 @@ class TestDialogFrame final : public QObject
 {
     Q_OBJECT
 
-    struct Window
-    {
-        Window()
-        {
-            main.resize(800, 600);
-            layer = new MessageLayer(&main);
-            main.show();
-        }
-        QMainWindow main;
-        MessageLayer *layer = nullptr;
-    };
+    using Window = LayerWindow;
 
 private slots:
     void opensOncePerClassAndGoesByItsTimer()

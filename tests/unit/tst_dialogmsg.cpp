@@ -1,4 +1,5 @@
 #include "ui/closecross.h"
+#include "layerwindow.h"
 #include "ui/messagelayer.h"
 #include "ui/tmsgframe.h"
 
@@ -19,18 +20,7 @@ class TestDialogMsg final : public QObject
 {
     Q_OBJECT
 
-    struct Window
-    {
-        Window()
-        {
-            main.resize(800, 600);
-            layer = new MessageLayer(&main);
-            main.show();
-            main.activateWindow();
-        }
-        QMainWindow main;
-        MessageLayer *layer = nullptr;
-    };
+    using Window = LayerWindow;
 
     static QStringList captions(const TMsgFrame *frame)
     {
