@@ -1,15 +1,10 @@
 #include "bytelog.h"
 
+#include "logfile.h"
+
 bool ByteLog::open(const QString &path, QString *error)
 {
-    if (path.isEmpty())
-        return true;
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, m_file.errorString());
-        return false;
-    }
-    return true;
+    return openLogFile(m_file, path, error);
 }
 
 void ByteLog::append(QByteArrayView bytes)

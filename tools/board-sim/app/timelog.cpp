@@ -1,5 +1,7 @@
 #include "timelog.h"
 
+#include "logfile.h"
+
 #include <ctime>
 
 TimeLog::TimeLog()
@@ -9,14 +11,7 @@ TimeLog::TimeLog()
 
 bool TimeLog::open(const QString &path, QString *error)
 {
-    if (path.isEmpty())
-        return true;
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, m_file.errorString());
-        return false;
-    }
-    return true;
+    return openLogFile(m_file, path, error);
 }
 
 void TimeLog::connected()
