@@ -48,6 +48,8 @@ public:
     void RefreshList();
     void ToggleLink();
     void DebugLog(const QString &text);
+    // Asks the board for its file list; the dispatcher then expects the answer.
+    void requestFileList();
 
     // Texts and toasts
     QString LangString(const QString &key) const;

@@ -262,6 +262,12 @@ void Tmain::SendData(const QString &data)
         ShowTaost(LangString(QStringLiteral("Tmain.MustLink")), 2);
 }
 
+void Tmain::requestFileList()
+{
+    SendData(QStringLiteral("#FList#Flist\r\n"));
+    m_dispatcher.state().readfilelist = true;
+}
+
 void Tmain::DebugLog(const QString &text)
 {
     if (Debugmode && m_debugForm)

@@ -195,12 +195,19 @@ bool LinkManager::tcpConnecting() const
 
 bool LinkManager::send(const QString &text)
 {
+    if (m_serial.isOpen())
+        return sendBytes(TextCodec::encodeSerial(text));
+    return sendBytes(TextCodec::encodeTcp(text));
+}
+
+bool LinkManager::sendBytes(const QByteArray &bytes)
+{
     if (m_serial.isOpen()) {
-        m_serial.write(TextCodec::encodeSerial(text));
+        m_serial.write(bytes);
         return true;
     }
     if (tcpConnected()) {
-        m_tcp->write(TextCodec::encodeTcp(text));
+        m_tcp->write(bytes);
         return true;
     }
     return false;

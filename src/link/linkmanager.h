@@ -53,6 +53,8 @@ public:
     // Writes text on the open link (GBK on serial, 7-bit ASCII on TCP). False when
     // no link is open; a failing serial write is dropped.
     bool send(const QString &text);
+    // Writes bytes unchanged on the open link (file blocks); false when none is open.
+    bool sendBytes(const QByteArray &bytes);
 
     // What arrived since the last call, decoded. Multi-byte characters split between
     // two reads come out whole.
