@@ -2,6 +2,8 @@
 
 #include "app/appoptions.h"
 #include "app/settings.h"
+#include "editor/commandlines.h"
+#include "editor/panelpose.h"
 #include "link/linkmanager.h"
 #include "link/protocol.h"
 #include "link/receivedispatcher.h"
@@ -11,7 +13,10 @@
 #include <QPointer>
 #include <QTimer>
 
+class CommandListModel;
 class DeviceComboBox;
+class DigitKeyFilter;
+class ListGrid;
 class MessageLayer;
 class QAction;
 class QComboBox;
@@ -70,6 +75,42 @@ public:
     // Start-up and shutdown (tmain_settings.cpp)
     void SetReferPosition(const QString &temp);
 
+    // Command list (tmain_commands.cpp)
+    CommandListModel *commandList() const { return CommandList; }
+    ListGrid *commandGrid() const { return GridCmd; }
+    QLineEdit *timeBox() const { return Edittime; }
+    void addtocmd(bool yesorno);
+    void AddCmd(const QString &ACmd);
+    QString PanelLine() const;
+    // Moves the panel to a line's pose; the caller sets donotsend and sends.
+    void CmdtoServoPosition(const QString &temp);
+    void InsertLine(const QString &line);
+    void btnaddcmdClick();
+    void btncmdInsertClick();
+    void btnchangcmdClick();
+    void ItemCopyClick();
+    void ItemReplaceClick();
+    void ItemDeleteClick();
+    void itemclearClick();
+    void btnmp3palyClick();
+    void btnmp3stopClick();
+    void btnmp3palyaddClick();
+    void btnmp3stopaddClick();
+    void Button2Click();
+    void GridCmdClick();
+    void timergridbugTimer();
+
+    // Reference positions and the servos' own commands (tmain_panel.cpp)
+    void MenuReadCKClick();
+    void MenuItem8Click();
+    void MenuItem9Click();
+    void btnreadpwmClick();
+    void btnslClick();
+    void btnstopClick();
+    void EditbarnumRead(int channel);
+    void ServoDblClick(int channel);
+    void pwmtoServoPosition(const QString &temp);
+
     // Language (tmain_language.cpp)
     void SetLanguage();
     void MenuChineseCNClick();
@@ -123,6 +164,15 @@ private:
 
     // Servo panel (tmain_panel.cpp)
     void connectPanel();
+    PanelPose panelPose() const;
+
+    // Command list (tmain_commands.cpp)
+    void buildCommandTab(QWidget *tabcmd);
+    QString designedHeader(const QString &name, const QString &fallback) const;
+    // False, with a toast, while the list is being sent to the board.
+    bool listEditable();
+    // The sound-file name, or empty after the toast when it is not 4 characters.
+    QString soundName();
 
     // Receiving (tmain_receive.cpp)
     void installReplyBranches();
@@ -149,6 +199,24 @@ private:
     QTimer RXdata;
     QTimer identitytimer;
     QTimer TimerDock;
+    QTimer timergridbug; // a click on the list is read 50 ms later
+
+    // Command list
+    CommandLines m_lines; // Servopointtemp1/2 of Add
+    CommandListModel *CommandList = nullptr;
+    ListGrid *GridCmd = nullptr;
+    QMenu *MenuCMD = nullptr;
+    QAction *Menuedit = nullptr;
+    DigitKeyFilter *m_digitKeys = nullptr;
+    QLineEdit *Edittime = nullptr;
+    QLineEdit *delaytimes = nullptr;
+    QLineEdit *editmp3name = nullptr;
+    QPushButton *btnaddcmd = nullptr;
+    QPushButton *btnchangcmd = nullptr;
+    QPushButton *btncmdInsert = nullptr;
+    QPushButton *btndown = nullptr;
+    QPushButton *btnplay = nullptr;
+    QPushButton *btncplay = nullptr;
 
     // Menu bar
     QMenu *Menu_file = nullptr;

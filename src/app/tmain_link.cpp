@@ -2,6 +2,8 @@
 // sending, and the debug monitor.
 #include "tmain.h"
 
+#include "editor/commandlistmodel.h"
+
 #include "link/devicecombobox.h"
 #include "link/deviceentries.h"
 #include "link/signallamp.h"
@@ -250,7 +252,7 @@ bool Tmain::LinkIsOpen()
 
 int Tmain::commandRowCount() const
 {
-    return 0; // the command list arrives with its editor
+    return CommandList->count();
 }
 
 void Tmain::SendData(const QString &data)

@@ -3,6 +3,7 @@
 #include "tmain.h"
 
 #include "link/corebranches.h"
+#include "link/panelbranches.h"
 #include "link/tdebugform.h"
 #include "panel/servopanel.h"
 
@@ -12,6 +13,13 @@
 void Tmain::installReplyBranches()
 {
     m_dispatcher.addBranch(std::make_unique<FileReadGateBranch>());
+    m_dispatcher.addBranch(std::make_unique<ReferenceReadBranch>([this](const QString &rest) { DebugLog(rest); },
+                                                                 [this](const QString &rest) {
+                                                                     SetReferPosition(rest);
+                                                                     CmdtoServoPosition(rest);
+                                                                 }));
+    m_dispatcher.addBranch(
+        std::make_unique<PositionsReadBranch>([this](const QString &text) { pwmtoServoPosition(text); }));
     m_dispatcher.addBranch(std::make_unique<IdentityBranch>([this](const BoardIdentity &id) { applyIdentity(id); }));
     m_dispatcher.addBranch(std::make_unique<LineEndBranch>());
 }

@@ -64,6 +64,7 @@ public:
 
     // Range of the slider and the pulse box; range of the relative box.
     void setPulseRange(int minimum, int maximum);
+    const ServoValues &values() const { return m_values; }
     void setRelativeRange(int minimum, int maximum);
 
     // On: the handle shows, outlined in the inverted face colour, and the face can be

@@ -2,6 +2,8 @@
 # language chooser.
 target_sources(korvand_gui PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/closecross.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/closecross.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/ui/digitkeyfilter.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/digitkeyfilter.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/ui/listgrid.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/listgrid.h
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/dialogframe.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/dialogframe.h
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/dialogpicture.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/dialogpicture.h
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/msgdlgtypes.h

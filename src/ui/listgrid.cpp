@@ -1,0 +1,117 @@
+#include "listgrid.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Text from the cell's left edge, centred vertically, in the colour the model gives.
+class GridTextDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected)
+            painter->fillRect(option.rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
+        const auto *grid = static_cast<const ListGrid *>(parent());
+        painter->setPen(selected ? option.palette.color(QPalette::Active, QPalette::HighlightedText)
+                                 : grid->columnColor(index.column()));
+        painter->setFont(option.font);
+        const QRect r = option.rect.adjusted(2, 0, -1, 0);
+        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, r.width()));
+    }
+};
+
+} // namespace
+
+ListGrid::ListGrid(QWidget *parent)
+    : QTableView(parent)
+{
+    setItemDelegate(new GridTextDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(20);
+    verticalHeader()->setMinimumSectionSize(20);
+    horizontalHeader()->setFixedHeight(24);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The selection stays visible when the grid has no focus.
+    QPalette p = palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(p);
+}
+
+void ListGrid::setModel(QAbstractItemModel *model)
+{
+    QTableView::setModel(model);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    RecalcColumnWidth();
+}
+
+void ListGrid::setFirstColumnWidth(int width)
+{
+    m_firstWidth = width;
+    RecalcColumnWidth();
+}
+
+void ListGrid::RecalcColumnWidth()
+{
+    if (!model() || model()->columnCount() < 2)
+        return;
+    setColumnWidth(0, m_firstWidth);
+    setColumnWidth(1, std::max(0, width() - m_firstWidth - 25));
+}
+
+void ListGrid::setColumnColor(int column, const QColor &color)
+{
+    m_columnColors.insert(column, color);
+    viewport()->update();
+}
+
+QColor ListGrid::columnColor(int column) const
+{
+    return m_columnColors.value(column, QColor(Qt::black));
+}
+
+int ListGrid::selectedRow() const
+{
+    const int row = currentIndex().row();
+    return model() && row >= 0 && row < model()->rowCount() ? row : -1;
+}
+
+void ListGrid::selectRow(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    const QModelIndex index = model()->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+void ListGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    RecalcColumnWidth();
+}
+
+void ListGrid::mousePressEvent(QMouseEvent *event)
+{
+    QTableView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+        emit rowClicked();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QTableView>
+
+// A two-column list grid: whole rows selected and still shown as selected without
+// the focus, fixed 20-pixel rows, a 24-pixel header, grid lines, no resizing or moving
+// of columns, and a last column that fills the width less the first column and 25.
+class ListGrid final : public QTableView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ListGrid)
+
+public:
+    explicit ListGrid(QWidget *parent = nullptr);
+
+    void setModel(QAbstractItemModel *model) override;
+    // Width of the first column; the second follows it.
+    void setFirstColumnWidth(int width);
+    void RecalcColumnWidth();
+    // Text colour of a column; black unless set.
+    void setColumnColor(int column, const QColor &color);
+    QColor columnColor(int column) const;
+
+    // The selected row: the current row when it lies within the list, else -1.
+    int selectedRow() const;
+    // Makes row the current, selected row and scrolls it into view.
+    void selectRow(int row);
+
+signals:
+    // A mouse press on a row (not a keyboard move).
+    void rowClicked();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    int m_firstWidth = 41;
+    QHash<int, QColor> m_columnColors;
+};
