@@ -1,0 +1,286 @@
+// The command list and the reference positions in the real main window, alone and
+// against the simulated board.
+#include "boardsim.h"
+#include "windowprobe.h"
+
+#include "editor/commandlistmodel.h"
+#include "panel/servopanel.h"
+#include "panel/tfservo.h"
+#include "ui/listgrid.h"
+#include "ui/tmsgframe.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+// What reached the board after the identity query.
+QStringList sent(const BoardSim &sim)
+{
+    QStringList out;
+    for (const QString &line : sim.receivedLines()) {
+        if (!line.startsWith(QLatin1StringView("#Veri+")))
+            out << line;
+    }
+    return out;
+}
+
+void showOnly(ServoPanel *panel, std::initializer_list<int> channels)
+{
+    for (int n = 1; n <= 32; ++n)
+        panel->setChannelShown(n, std::find(channels.begin(), channels.end(), n) != channels.end());
+}
+
+void clickRow(ListGrid *grid, int row)
+{
+    const QRect r = grid->visualRect(grid->model()->index(row, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+} // namespace
+
+class TestE2eCommands final : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<BoardSim> m_sim;
+    std::unique_ptr<WindowProbe> m_probe;
+
+    Tmain *offline()
+    {
+        m_probe = std::make_unique<WindowProbe>();
+        return m_probe->open();
+    }
+
+    Tmain *connected(const QString &model = QStringLiteral("uart"))
+    {
+        m_sim = std::make_unique<BoardSim>(QStringList{QStringLiteral("--model"), model});
+        if (!m_sim->start(true, false))
+            return nullptr;
+        m_probe = std::make_unique<WindowProbe>();
+        Tmain *w = m_probe->open({QStringLiteral("--connect"), m_sim->tcpUrl()});
+        if (!QTest::qWaitFor([w] { return !w->identity().firmwareversion.isEmpty(); }, 5000))
+            return nullptr;
+        return w;
+    }
+
+    void click(const char *button) { QTest::mouseClick(m_probe->child<QPushButton>(button), Qt::LeftButton); }
+
+private slots:
+    void cleanup()
+    {
+        m_probe.reset();
+        m_sim.reset();
+    }
+
+    void addRecordsOnlyWhatChanged()
+    {
+        Tmain *w = offline();
+        ServoPanel *panel = w->panel();
+        showOnly(panel, {1, 2, 3});
+        panel->servo(2)->SetServoDQ(1600);
+        panel->servo(3)->SetServoDQ(1700);
+        w->timeBox()->setText(QStringLiteral("800"));
+        click("btnaddcmd");
+        QCOMPARE(w->commandList()->lines(), QStringList{QStringLiteral("#1P1500#2P1600#3P1700T800")});
+
+        click("btnaddcmd");
+        QCOMPARE(m_probe->toast(), w->LangString(QStringLiteral("Tmain.CMDnochange")));
+        QCOMPARE(w->commandList()->count(), 1);
+
+        panel->servo(2)->SetServoDQ(1650);
+        panel->servo(9)->SetServoDQ(1000); // hidden: not written
+        click("btnaddcmd");
+        QCOMPARE(w->commandList()->line(1), QStringLiteral("#2P1650T800"));
+        QCOMPARE(w->commandGrid()->selectedRow(), 1);
+
+        // Change rewrites the selected row with every shown channel; with none shown
+        // it leaves the row alone.
+        w->commandGrid()->selectRow(0);
+        click("btnchangcmd");
+        QCOMPARE(w->commandList()->line(0), QStringLiteral("#1P1500#2P1650#3P1700T800"));
+        showOnly(panel, {});
+        click("btnchangcmd");
+        QCOMPARE(w->commandList()->line(0), QStringLiteral("#1P1500#2P1650#3P1700T800"));
+        click("btncmdInsert");
+        QCOMPARE(w->commandList()->line(1), QStringLiteral("T800"));
+        QCOMPARE(w->commandGrid()->selectedRow(), 1);
+    }
+
+    void soundDelayAndClipboardItems()
+    {
+        Tmain *w = offline();
+        auto *name = m_probe->child<QLineEdit>("editmp3name");
+        name->setText(QStringLiteral(" 12 "));
+        click("btnmp3palyadd");
+        QCOMPARE(m_probe->toast(), w->LangString(QStringLiteral("Tmain.mp3nameerro")));
+        QCOMPARE(w->commandList()->count(), 0);
+
+        name->setText(QStringLiteral("0005"));
+        click("btnmp3palyadd");
+        click("btnmp3stopadd");
+        m_probe->child<QLineEdit>("delaytimes")->setText(QStringLiteral("0030"));
+        click("Button2");
+        QCOMPARE(w->commandList()->lines(),
+                 (QStringList{QStringLiteral("#MP3=0005"), QStringLiteral("#MP3-Pause"), QStringLiteral("#Delay=30")}));
+        QCOMPARE(w->commandGrid()->selectedRow(), 2);
+
+        m_probe->child<QLineEdit>("delaytimes")->setText(QStringLiteral("12a"));
+        click("Button2");
+        QTRY_VERIFY(TMsgFrame::CurrentMsgFrame());
+        QVERIFY(TMsgFrame::CurrentMsgFrame()->Msg().contains(QLatin1StringView("12a")));
+        QCOMPARE(w->commandList()->count(), 3);
+        TMsgFrame::CurrentMsgFrame()->btExitClick();
+        QTRY_VERIFY(!TMsgFrame::CurrentMsgFrame());
+
+        // Copy, Replace (an empty clipboard changes nothing), Delete, Clear.
+        w->commandGrid()->selectRow(0);
+        m_probe->child<QAction>("ItemCopy")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("#MP3=0005"));
+        w->commandGrid()->selectRow(2);
+        m_probe->child<QAction>("ItemReplace")->trigger();
+        QCOMPARE(w->commandList()->line(2), QStringLiteral("#MP3=0005"));
+        QGuiApplication::clipboard()->clear();
+        m_probe->child<QAction>("ItemReplace")->trigger();
+        QCOMPARE(w->commandList()->line(2), QStringLiteral("#MP3=0005"));
+        m_probe->child<QAction>("ItemDelete")->trigger();
+        QCOMPARE(w->commandList()->count(), 2);
+        QCOMPARE(w->commandGrid()->selectedRow(), 1);
+        m_probe->child<QAction>("itemclear")->trigger();
+        QCOMPARE(w->commandList()->count(), 0);
+    }
+
+    void numberBoxesTakeOnlyDigits()
+    {
+        Tmain *w = offline();
+        QLineEdit *time = w->timeBox();
+        time->clear();
+        QTest::keyClicks(time, QStringLiteral("1a2-3 4"));
+        QCOMPARE(time->text(), QStringLiteral("1234"));
+        QTest::keyClick(time, Qt::Key_Backspace);
+        QCOMPARE(time->text(), QStringLiteral("123"));
+    }
+
+    void rowClickAppliesAndSendsTheLine()
+    {
+        Tmain *w = connected();
+        QVERIFY(w);
+        CommandListModel *list = w->commandList();
+        list->setLines({QStringLiteral("#1P1600#2P1700T500"), QStringLiteral("#MP3=0002"), QStringLiteral("#Delay=5"),
+                        QStringLiteral("#3P+20T300")});
+        w->panel()->Servocankao()[3] = 1480;
+
+        clickRow(w->commandGrid(), 0);
+        QTRY_COMPARE(sent(*m_sim), QStringList{QStringLiteral("#1P1600#2P1700T500")});
+        QCOMPARE(w->panel()->servo(1)->GetServoDQ(), 1600);
+        QCOMPARE(w->panel()->servo(2)->GetServoDQ(), 1700);
+        QCOMPARE(w->timeBox()->text(), QStringLiteral("500"));
+
+        clickRow(w->commandGrid(), 1);
+        QTRY_COMPARE(sent(*m_sim).size(), 2);
+        clickRow(w->commandGrid(), 2);
+        QTRY_COMPARE(sent(*m_sim).size(), 3);
+        clickRow(w->commandGrid(), 3);
+        QTRY_COMPARE(sent(*m_sim).size(), 4);
+        QCOMPARE(sent(*m_sim).mid(1),
+                 (QStringList{QStringLiteral("#MP3=0002"), QStringLiteral("#Delay=5"), QStringLiteral("#3P+20T300")}));
+        QCOMPARE(w->panel()->servo(3)->GetServoDQ(), 1500);
+        QCOMPARE(w->timeBox()->text(), QStringLiteral("300"));
+
+        // The keyboard moves the selection only.
+        QTest::keyClick(w->commandGrid(), Qt::Key_Up);
+        QCOMPARE(w->commandGrid()->selectedRow(), 2);
+        QTest::qWait(200);
+        QCOMPARE(sent(*m_sim).size(), 4);
+    }
+
+    void referencesSetReturnedToAndReadBack()
+    {
+        Tmain *w = connected();
+        QVERIFY(w);
+        ServoPanel *panel = w->panel();
+        showOnly(panel, {1, 2});
+        panel->servo(1)->SetServoDQ(1600);
+        QTRY_COMPARE(sent(*m_sim).size(), 1); // live moves
+        panel->servo(2)->SetServoDQ(1400);
+        QTRY_COMPARE(sent(*m_sim).size(), 2);
+        const qsizetype base = sent(*m_sim).size();
+
+        panel->menuAction(u"MenuItem8")->trigger();
+        QTRY_COMPARE(sent(*m_sim).mid(base), QStringList{QStringLiteral("#CK#1P1600#2P1400T1000")});
+        QCOMPARE(m_probe->config(Settings::kReferPosition), QStringLiteral("#1P1600#2P1400"));
+        QCOMPARE(panel->servo(1)->GetServoXD(), 0);
+        QCOMPARE(panel->servo(2)->GetServoCK(), 1400);
+
+        panel->servo(1)->SetServoDQ(1800);
+        QTRY_COMPARE(sent(*m_sim).size(), base + 2);
+        panel->menuAction(u"MenuItem9")->trigger();
+        QTRY_COMPARE(sent(*m_sim).constLast(), QStringLiteral("#1P1600#2P1400T2000"));
+        QCOMPARE(panel->servo(1)->GetServoDQ(), 1600);
+
+        // Forget the references here, then read the board's: they come back, the
+        // panel follows them, and nothing is sent in return.
+        w->SetReferPosition(QStringLiteral("#1P1500#2P1500"));
+        panel->servo(1)->SetServoDQ(1700);
+        QTRY_COMPARE(sent(*m_sim).constLast(), QStringLiteral("#1P1700T100"));
+        const qsizetype before = sent(*m_sim).size();
+        panel->menuAction(u"MenuReadCK")->trigger();
+        QTRY_COMPARE(panel->servo(1)->GetServoCK(), 1600);
+        QCOMPARE(panel->servo(2)->GetServoCK(), 1400);
+        QCOMPARE(panel->Servocankao()[1], 1600);
+        QCOMPARE(panel->servo(1)->GetServoDQ(), 1600);
+        QCOMPARE(panel->servo(1)->GetServoXD(), 0);
+        QTest::qWait(200);
+        QCOMPARE(sent(*m_sim).mid(before), QStringList{QStringLiteral("#ReCK")});
+    }
+
+    void readBackMovesThePanelAndSendsNothing()
+    {
+        Tmain *w = connected();
+        QVERIFY(w);
+        w->SendData(QStringLiteral("#3P1234#4P2100T100\r\n"));
+        QTRY_COMPARE(sent(*m_sim).size(), 1);
+        w->panel()->button(u"btnreadpwm")->click();
+        QTRY_COMPARE(w->panel()->servo(3)->GetServoDQ(), 1234);
+        QCOMPARE(w->panel()->servo(4)->GetServoDQ(), 2100);
+        QCOMPARE(w->panel()->servo(4)->GetServoCK(), 1500);
+        QTest::qWait(200);
+        QCOMPARE(sent(*m_sim).mid(1), QStringList{QStringLiteral("#255PRAD")});
+
+        w->panel()->button(u"btnsl")->click();
+        w->panel()->button(u"btnstop")->click();
+        QTRY_COMPARE(sent(*m_sim).mid(2), (QStringList{QStringLiteral("#255PULK"), QStringLiteral("#STOP")}));
+    }
+
+    void channelDoubleClicksOnBusServoBoards_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("uart") << QStringLiteral("uart")
+                              << QStringList{QStringLiteral("#12PULK"), QStringLiteral("#5PRAD"),
+                                             QStringLiteral("#255PID012"), QStringLiteral("#255PID007")};
+        QTest::newRow("plain") << QStringLiteral("plain") << QStringList{};
+    }
+    void channelDoubleClicksOnBusServoBoards()
+    {
+        QFETCH(QString, model);
+        QFETCH(QStringList, expected);
+        Tmain *w = connected(model);
+        QVERIFY(w);
+        ServoPanel *panel = w->panel();
+        emit panel->labDoubleClicked(12);
+        emit panel->editbarnumDoubleClicked(5);
+        panel->ServopanelDblClick(); // move mode on
+        QVERIFY(panel->isMoveMode());
+        emit panel->labDoubleClicked(12);
+        emit panel->editbarnumDoubleClicked(5);
+        emit panel->labDoubleClicked(7);
+        QTest::qWait(300);
+        QCOMPARE(sent(*m_sim), expected);
+    }
+};
+
+QTEST_MAIN(TestE2eCommands)
+#include "tst_e2e_commands.moc"
