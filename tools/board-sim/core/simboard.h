@@ -21,7 +21,9 @@ public:
     const BoardOptions &options() const { return m_options; }
 
     ServoState &servos() { return m_servos; }
+    const ServoState &servos() const { return m_servos; }
     BoardStorage &storage() { return m_storage; }
+    const BoardStorage &storage() const { return m_storage; }
 
     CommandTable &commands() { return m_commands; }
     const CommandTable &commands() const { return m_commands; }
