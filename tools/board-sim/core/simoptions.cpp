@@ -36,17 +36,25 @@ SimOptions::ParseResult fail(const QString &message)
 SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptions &options)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulated KORVAND servo controller board: answers the board protocol over TCP and/or a "
-        "pseudo-terminal, with optional fault injection.\n"
-        "\n"
-        "The board keeps 32 servo pulses and a reference pose (all 1500 at start): moves and \"#CK\" "
-        "set them, \"#ReCK\" and \"#255PRAD\" / \"#nPRAD\" read them back. Its files live in memory or "
-        "in the --storage folder, always with the settings file \"conf\". A list download (\"#Down\", "
-        "one \"A\" per row, \"#Stop\") becomes \"<n>.txt\", n the smallest free number from 1. A stored "
-        "run answers \"AGF\" after its move and delay times times the count, at most 3000 ms. "
-        "\"#Format\" keeps \"conf\". A file command naming a missing file, or a name holding \"/\", "
-        "\"\\\", \"..\" or control bytes, gets no reply; the time log notes why."));
+    // QCommandLineParser does not wrap the description: the lines are kept short by hand.
+    parser.setApplicationDescription(QStringList{
+        QStringLiteral("Simulated KORVAND servo controller board: answers the board protocol over TCP"),
+        QStringLiteral("and/or a pseudo-terminal, with optional fault injection."),
+        QString(),
+        QStringLiteral("Servos: 32 pulses and a reference pose, all 1500 at start. Moves and \"#CK\" set"),
+        QStringLiteral("them; \"#ReCK\", \"#255PRAD\" and \"#<n>PRAD\" read them back."),
+        QStringLiteral("Files: in memory or in the --storage folder, always with the settings file \"conf\"."),
+        QStringLiteral("- \"#Down\": one \"A\" per row until \"#Stop\"; stored as \"<n>.txt\" (n: smallest"),
+        QStringLiteral("  free number from 1), confirmed \"Down+OK+\" and the row count in four digits."),
+        QStringLiteral("- \"#Down-<name>-<bytes>\": one \"A\" per 1024-byte block, stored byte for byte,"),
+        QStringLiteral("  confirmed \"#Down+File\"."),
+        QStringLiteral("- A run \"#<name>GC<times>\" answers \"AGF\" after the file's move and delay times"),
+        QStringLiteral("  times the count, at most 3000 ms."),
+        QStringLiteral("- \"#Format\" answers \"Format+Start\", then \"Format+OK\" after --format-time;"),
+        QStringLiteral("  it keeps \"conf\"."),
+        QStringLiteral("- A file command naming a missing file, or a name holding \"/\", \"\\\", \"..\" or"),
+        QStringLiteral("  control bytes, gets no reply; the time log notes why."),
+    }.join(u'\n'));
     // Our own help option: addHelpOption() would also bring Qt's --help-all.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show these options and exit."));
