@@ -36,9 +36,25 @@ SimOptions::ParseResult fail(const QString &message)
 SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptions &options)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulated KORVAND servo controller board: answers the board protocol over TCP and/or a "
-        "pseudo-terminal, with optional fault injection."));
+    // QCommandLineParser does not wrap the description: the lines are kept short by hand.
+    parser.setApplicationDescription(QStringList{
+        QStringLiteral("Simulated KORVAND servo controller board: answers the board protocol over TCP"),
+        QStringLiteral("and/or a pseudo-terminal, with optional fault injection."),
+        QString(),
+        QStringLiteral("Servos: 32 pulses and a reference pose, all 1500 at start. Moves and \"#CK\" set"),
+        QStringLiteral("them; \"#ReCK\", \"#255PRAD\" and \"#<n>PRAD\" read them back."),
+        QStringLiteral("Files: in memory or in the --storage folder, always with the settings file \"conf\"."),
+        QStringLiteral("- \"#Down\": one \"A\" per row until \"#Stop\"; stored as \"<n>.txt\" (n: smallest"),
+        QStringLiteral("  free number from 1), confirmed \"Down+OK+\" and the row count in four digits."),
+        QStringLiteral("- \"#Down-<name>-<bytes>\": one \"A\" per 1024-byte block, stored byte for byte,"),
+        QStringLiteral("  confirmed \"#Down+File\"."),
+        QStringLiteral("- A run \"#<name>GC<times>\" answers \"AGF\" after the file's move and delay times"),
+        QStringLiteral("  times the count, at most 3000 ms."),
+        QStringLiteral("- \"#Format\" answers \"Format+Start\", then \"Format+OK\" after --format-time;"),
+        QStringLiteral("  it keeps \"conf\"."),
+        QStringLiteral("- A file command naming a missing file, or a name holding \"/\", \"\\\", \"..\" or"),
+        QStringLiteral("  control bytes, gets no reply; the time log notes why."),
+    }.join(u'\n'));
     // Our own help option: addHelpOption() would also bring Qt's --help-all.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show these options and exit."));
@@ -59,7 +75,7 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
         {QStringLiteral("log"), QStringLiteral("Write every received byte, raw, to FILE."),
          QStringLiteral("FILE")},
         {QStringLiteral("timelog"),
-         QStringLiteral("Write '<ms> connect|disconnect|rx <line>' events to FILE."),
+         QStringLiteral("Write '<ms> connect|disconnect|rx <line>|note <text>' events to FILE (notes: files stored, refused commands)."),
          QStringLiteral("FILE")},
         {QStringLiteral("timelog-monotonic"),
          QStringLiteral("Stamp timelog events with CLOCK_MONOTONIC in ms with three decimals, so another "
@@ -74,6 +90,16 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
         {QStringLiteral("flood"),
          QStringLiteral("Send BYTES junk bytes without line ends when a link opens."),
          QStringLiteral("BYTES")},
+        {QStringLiteral("storage"),
+         QStringLiteral("Keep the board's files in DIR, one file each (created if missing; its files "
+                        "are the board's files at start)."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("format-time"),
+         QStringLiteral("Milliseconds from \"Format+Start\" to \"Format+OK\" (default 1500)."),
+         QStringLiteral("MS")},
+        {QStringLiteral("file-list"),
+         QStringLiteral("Form of the file list: json (default) or lines (\"Name:<name> Size:<bytes>\" per file)."),
+         QStringLiteral("FORM")},
         {QStringLiteral("drop-after"),
          QStringLiteral("Close the link after N command lines (the pty: close it and exit 0)."),
          QStringLiteral("N")},
@@ -121,6 +147,28 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
         return fail(QStringLiteral("--log expects a file name"));
     if (parser.isSet(QStringLiteral("timelog")) && result.timeLogFile.isEmpty())
         return fail(QStringLiteral("--timelog expects a file name"));
+
+    BoardOptions &board = result.board;
+    if (parser.isSet(QStringLiteral("storage"))) {
+        board.storageDir = parser.value(QStringLiteral("storage"));
+        if (board.storageDir.isEmpty())
+            return fail(QStringLiteral("--storage expects a folder"));
+    }
+    if (parser.isSet(QStringLiteral("format-time"))) {
+        int ms = 0;
+        if (!readNumber(parser, QStringLiteral("format-time"), 0, 600 * 1000, ms, error))
+            return fail(error);
+        board.formatTime = std::chrono::milliseconds(ms);
+    }
+    if (parser.isSet(QStringLiteral("file-list"))) {
+        const QString form = parser.value(QStringLiteral("file-list"));
+        if (form == QLatin1String("json"))
+            board.fileListForm = BoardOptions::FileListForm::Json;
+        else if (form == QLatin1String("lines"))
+            board.fileListForm = BoardOptions::FileListForm::Lines;
+        else
+            return fail(QStringLiteral("--file-list expects json or lines, got \"%1\"").arg(form));
+    }
 
     FaultOptions &faults = result.faults;
     if (parser.isSet(QStringLiteral("chunk"))

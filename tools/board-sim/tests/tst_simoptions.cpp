@@ -22,7 +22,8 @@ void TestSimOptions::fullCommandLine()
     const auto r = SimOptions::parse(
         {"sim", "--tcp", "0", "--pty", "--model", "uart2216", "--firmware", "V1180101", "--chunk", "3",
          "--log", "rx.bin", "--timelog", "t.log", "--latency", "25", "--silence", "--garbage", "--seed",
-         "77", "--flood", "4096", "--drop-after", "2"},
+         "77", "--flood", "4096", "--drop-after", "2", "--storage", "files", "--format-time", "40",
+         "--file-list", "lines"},
         o);
     QCOMPARE(r.status, SimOptions::Status::Ok);
     QCOMPARE(o.tcpPort, std::optional<quint16>(0));
@@ -37,6 +38,9 @@ void TestSimOptions::fullCommandLine()
     QCOMPARE(o.faults.seed, 77u);
     QCOMPARE(o.faults.floodBytes, 4096);
     QCOMPARE(o.faults.dropAfter, 2);
+    QCOMPARE(o.board.storageDir, QStringLiteral("files"));
+    QCOMPARE(o.board.formatTime, 40ms);
+    QCOMPARE(o.board.fileListForm, BoardOptions::FileListForm::Lines);
 }
 
 void TestSimOptions::defaults()
@@ -49,6 +53,9 @@ void TestSimOptions::defaults()
     QCOMPARE(o.faults.chunkSize, 0);
     QCOMPARE(o.faults.dropAfter, 0);
     QVERIFY(!o.faults.silence && !o.faults.garbage);
+    QVERIFY(o.board.storageDir.isEmpty());
+    QCOMPARE(o.board.formatTime, 1500ms);
+    QCOMPARE(o.board.fileListForm, BoardOptions::FileListForm::Json);
 }
 
 void TestSimOptions::badOptions_data()
@@ -67,6 +74,9 @@ void TestSimOptions::badOptions_data()
     QTest::newRow("flood zero") << QStringList{"--pty", "--flood", "0"};
     QTest::newRow("firmware with line end") << QStringList{"--pty", "--firmware", "V1\r\n#X"};
     QTest::newRow("empty log name") << QStringList{"--pty", "--log", ""};
+    QTest::newRow("empty storage folder") << QStringList{"--pty", "--storage", ""};
+    QTest::newRow("format time not a number") << QStringList{"--pty", "--format-time", "1s"};
+    QTest::newRow("unknown list form") << QStringList{"--pty", "--file-list", "xml"};
 }
 
 void TestSimOptions::badOptions()
@@ -87,7 +97,8 @@ void TestSimOptions::helpListsEveryOption()
     const auto r = SimOptions::parse({"sim", "--help"}, o);
     QCOMPARE(r.status, SimOptions::Status::Help);
     for (const char *name : {"--tcp", "--pty", "--model", "--firmware", "--chunk", "--log", "--timelog",
-                             "--latency", "--silence", "--garbage", "--seed", "--flood", "--drop-after"})
+                             "--latency", "--silence", "--garbage", "--seed", "--flood", "--drop-after",
+                             "--storage", "--format-time", "--file-list"})
         QVERIFY2(r.text.contains(QLatin1String(name)), name);
 }
 

@@ -1,4 +1,5 @@
 // Runs the real korvand-board-sim executable and talks to it as the host program would.
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -135,6 +136,7 @@ private slots:
     void tcpClientsAreIndependent();
     void tcpFaultsAndDrop();
     void silenceStillRecords();
+    void tcpStorageExchanges();
     void ptyAsSerialPort();
     void ptyDropEndsSimulator();
     void commandLineErrors();
@@ -232,6 +234,61 @@ void TestSimProcess::silenceStillRecords()
     QCOMPARE(sim.stop(), QString());
 }
 
+void TestSimProcess::tcpStorageExchanges()
+{
+    // Both downloads over real TCP with split replies, into a storage folder the test reads.
+    const QString dir = m_dir.filePath("storage/board");
+    QVERIFY(QDir().mkpath(dir));
+    {
+        QFile seeded(dir + "/7.txt");
+        QVERIFY(seeded.open(QIODevice::WriteOnly));
+        seeded.write("#1P1500T100\r\n");
+    }
+    const QString timeLog = m_dir.filePath("storage-time.log");
+    SimProcess sim;
+    QVERIFY(sim.start({"--tcp", "0", "--storage", dir, "--chunk", "5", "--timelog", timeLog}, 1));
+    QTcpSocket socket;
+    QVERIFY(connectTo(socket, sim.tcpPort(0)));
+
+    socket.write("#FList#Flist\r\n");
+    const QByteArray list = readUntil(socket, "\r\n");
+    QVERIFY2(list.startsWith("{\"FileList\":[{\"name\":\"7.txt\",\"size\":13},{\"name\":\"conf\",\"size\":"),
+             list.constData());
+
+    socket.write("#Down\r\n");
+    QCOMPARE(readUntil(socket, "A"), QByteArray("A"));
+    for (const QByteArray row : {"#1P1600T500", "#2P1400T500"}) {
+        socket.write(row + "\r\n");
+        QCOMPARE(readUntil(socket, "A"), QByteArray("A"));
+    }
+    socket.write("#Stop\r\n");
+    QCOMPARE(readUntil(socket, "\r\n"), QByteArray("Down+OK+0002\r\n"));
+    QCOMPARE(readFile(dir + "/1.txt"), QByteArray("#1P1600T500\r\n#2P1400T500\r\n"));
+
+    QByteArray data;
+    for (int i = 0; i < 3000; ++i)
+        data.append(i % 50 == 48 ? '\r' : i % 50 == 49 ? '\n' : static_cast<char>('a' + i % 26));
+    socket.write("#Down-walk.txt-3000\r\n");
+    for (qsizetype at = 0; at < data.size(); at += 1024) {
+        QCOMPARE(readUntil(socket, "A"), QByteArray("A"));
+        socket.write(data.sliced(at, qMin<qsizetype>(1024, data.size() - at)));
+    }
+    QCOMPARE(readUntil(socket, "\r\n"), QByteArray("#Down+File\r\n"));
+    QCOMPARE(readFile(dir + "/walk.txt"), data);
+
+    // A name that would leave the folder: no reply, nothing written, a note in the log.
+    socket.write("#Down-../escape.txt-3\r\n#ReCK\r\n");
+    QVERIFY(readUntil(socket, "\r\n").startsWith("#CK#1P1500#2P1500"));
+    QCOMPARE(QDir(m_dir.filePath("storage")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"board"});
+    QTRY_VERIFY(timeLogEvents(timeLog).contains("note batch file refused: refused file name ../escape.txt"));
+    const QStringList events = timeLogEvents(timeLog);
+    QVERIFY(events.contains("rx #2P1400T500"));
+    QVERIFY(events.contains("note stored 1.txt 26 bytes"));
+    QVERIFY(events.contains("note stored walk.txt 3000 bytes"));
+    QCOMPARE(sim.stop(), QString());
+}
+
 void TestSimProcess::ptyAsSerialPort()
 {
     const QString timeLog = m_dir.filePath("pty-time.log");
@@ -302,7 +359,19 @@ void TestSimProcess::commandLineErrors()
     help.start(QStringLiteral(BOARDSIM_EXECUTABLE), {"--help"});
     QVERIFY(help.waitForFinished(5000));
     QCOMPARE(help.exitCode(), 0);
-    QVERIFY(help.readAllStandardOutput().contains("--drop-after"));
+    const QByteArray helpText = help.readAllStandardOutput();
+    QVERIFY(helpText.contains("--drop-after"));
+    QVERIFY(helpText.contains("--storage"));
+
+    // A storage folder that cannot be made: a clear error, no board.
+    QFile plain(m_dir.filePath("not-a-folder"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QProcess noStorage;
+    noStorage.start(QStringLiteral(BOARDSIM_EXECUTABLE), {"--tcp", "0", "--storage", plain.fileName()});
+    QVERIFY(noStorage.waitForFinished(5000));
+    QCOMPARE(noStorage.exitCode(), 1);
+    QVERIFY(noStorage.readAllStandardError().contains("not-a-folder"));
 }
 
 QTEST_GUILESS_MAIN(TestSimProcess)
