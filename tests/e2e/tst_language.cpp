@@ -1,6 +1,7 @@
 // Switching the main window's language from its menu.
 #include "windowprobe.h"
 
+#include "editor/commandlistmodel.h"
 #include "panel/servopanel.h"
 #include "ui/tsvformchooselang.h"
 
@@ -27,8 +28,15 @@ private slots:
         QCOMPARE(probe.button()->text(), QStringLiteral("Connect"));
         QCOMPARE(w->menuBar()->actions().at(0)->text(), QStringLiteral("File"));
         QCOMPARE(probe.child<QAction>("Menuexit")->text(), QStringLiteral("Exit"));
+        QCOMPARE(probe.child<QPushButton>("btnaddcmd")->text(), QStringLiteral("Add"));
+        QCOMPARE(probe.child<QLabel>("labtime")->text(), QStringLiteral("Time"));
+        QCOMPARE(probe.child<QAction>("ItemReplace")->text(), QStringLiteral("Replace"));
+        QCOMPARE(w->commandList()->header(CommandListModel::ColumnIdent), QStringLiteral("NO."));
+        QCOMPARE(w->commandList()->header(CommandListModel::ColumnCmd), QStringLiteral("Data"));
         // Entries without a row keep their own names.
         QCOMPARE(probe.child<QAction>("MenuChineseCN")->text(), QStringLiteral("简体中文"));
+        QCOMPARE(probe.child<QLabel>("Label3")->text(), QStringLiteral("延时"));
+        QCOMPARE(probe.child<QLabel>("Label1")->text(), QStringLiteral("ms"));
         QVERIFY(probe.child<QAction>("MenuEnglish")->isChecked());
         QVERIFY(!probe.child<QAction>("MenuChineseCN")->isChecked());
         QCOMPARE(probe.config(QStringLiteral("Lang")), QStringLiteral("English"));
@@ -36,6 +44,9 @@ private slots:
 
         probe.child<QAction>("MenuChineseTW")->trigger();
         QCOMPARE(tabs->tabText(1), QStringLiteral("檔案"));
+        QCOMPARE(w->commandList()->header(CommandListModel::ColumnCmd),
+                 TextTable::PickLangText(TextTable::builtIn().raw(TextTable::kOther, QStringLiteral("Tmain.ColumnCmd.Header")),
+                                         QStringLiteral("zh-TW")));
         QCOMPARE(probe.config(QStringLiteral("Lang")), QStringLiteral("zh-TW"));
     }
 
