@@ -11,6 +11,7 @@
 
 void Tmain::installReplyBranches()
 {
+    m_dispatcher.addBranch(batchDownloadBranch());
     m_dispatcher.addBranch(std::make_unique<FileReadGateBranch>());
     m_dispatcher.addBranch(std::make_unique<IdentityBranch>([this](const BoardIdentity &id) { applyIdentity(id); }));
     m_dispatcher.addBranch(std::make_unique<LineEndBranch>());

@@ -1,0 +1,3 @@
+korvand_add_test(tst_batchupload unit/tst_batchupload.cpp)
+korvand_add_test(tst_batchdownloadbranch unit/tst_batchdownloadbranch.cpp)
+korvand_add_test(tst_upfilesframe unit/tst_upfilesframe.cpp)
