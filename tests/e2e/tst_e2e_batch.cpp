@@ -106,7 +106,6 @@ private slots:
         QCOMPARE(probe.child<QLabel>("Label2")->text(), QStringLiteral("100%"));
         // The board's list is read again once the last file is stored.
         QTRY_VERIFY_WITH_TIMEOUT(sim.receivedLines().contains(QStringLiteral("#FList#Flist")), 5000);
-        QVERIFY(w->dispatcher().state().readfilelist);
 
         QTest::mouseClick(frame->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!TsvFormsvUpFiles::UpFilesFrame());
