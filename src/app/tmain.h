@@ -254,4 +254,13 @@ private:
 
     MessageLayer *pMsg = nullptr;
     QPointer<TDebugForm> m_debugForm;
+
+    // Batch download of files (tmain_upload.cpp)
+public:
+    void MenuUpFileClick();
+
+private:
+    std::unique_ptr<ReplyBranch> batchDownloadBranch();
+    bool linkCarriesText(const QString &text) const;
+    void showUpFileProgress(int percent);
 };

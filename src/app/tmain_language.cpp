@@ -1,6 +1,7 @@
 // The main window's language: the caption pass and the language menu.
 #include "tmain.h"
 
+#include "editor/commandlistmodel.h"
 #include "panel/servopanel.h"
 #include "ui/languagepass.h"
 #include "ui/tsvformchooselang.h"
@@ -12,9 +13,13 @@
 void Tmain::SetLanguage()
 {
     const LanguagePass pass(QStringLiteral("Tmain"), FLanguage);
+    for (const auto &[column, name] : {std::pair{CommandListModel::ColumnCmd, QStringLiteral("ColumnCmd")},
+                                       std::pair{CommandListModel::ColumnIdent, QStringLiteral("ColumnIdent")}})
+        CommandList->setHeader(column, pass.header(name, CommandList->header(column)));
     pass.applyToTabs(TabControl1);
     pass.applyToControls(this);
-    for (const QList<QAction *> &menu : {menuBar()->actions(), m_panel->panelMenu()->actions()})
+    for (const QList<QAction *> &menu :
+         {menuBar()->actions(), MenuCMD->actions(), m_panel->panelMenu()->actions()})
         pass.applyToMenu(menu);
     // The pass gives the connect button its "Connect" row; keep it true to the link.
     applyButtonLook(m_links.isOpen());

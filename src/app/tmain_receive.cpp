@@ -12,6 +12,7 @@
 
 void Tmain::installReplyBranches()
 {
+    m_dispatcher.addBranch(batchDownloadBranch());
     m_dispatcher.addBranch(std::make_unique<FileReadGateBranch>());
     m_dispatcher.addBranch(std::make_unique<ReferenceReadBranch>([this](const QString &rest) { DebugLog(rest); },
                                                                  [this](const QString &rest) {

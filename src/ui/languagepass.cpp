@@ -55,6 +55,12 @@ void LanguagePass::applyToTabs(QTabWidget *tabs) const
     }
 }
 
+QString LanguagePass::header(const QString &columnName, const QString &current) const
+{
+    const QString key = m_className + u'.' + columnName + QStringLiteral(".Header");
+    return TextTable::PickLangText(TextTable::builtIn().raw(TextTable::kOther, key, current), m_language);
+}
+
 void LanguagePass::applyToMenu(const QList<QAction *> &actions) const
 {
     for (QAction *action : actions) {

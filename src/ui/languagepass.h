@@ -21,6 +21,9 @@ public:
     void applyToControls(QWidget *root) const;
     // Each tab's caption from its page's objectName; a missing row empties it.
     void applyToTabs(QTabWidget *tabs) const;
+    // A grid column header: its ".Header" row, the current text standing in for a
+    // missing one.
+    QString header(const QString &columnName, const QString &current) const;
     // Entries without a row are left alone together with their sub-entries.
     void applyToMenu(const QList<QAction *> &actions) const;
 
