@@ -218,12 +218,12 @@ private slots:
         LayerWindow w;
         FakeHost fake;
         TsvFormsvUpFiles *frame = ShowUpFilesFrame(w.layer, fake.host());
-        frame->selectFiles({writeFile(QStringLiteral("walk-fast.txt"), 10)});
+        frame->selectFiles({writeFile(QStringLiteral("walk\tfast.txt"), 10)});
         QTest::mouseClick(frame->startButton(), Qt::LeftButton);
         QTRY_VERIFY(TMsgFrame::CurrentMsgFrame());
         QCOMPARE(TMsgFrame::CurrentMsgFrame()->Msg(),
-                 QStringLiteral("The file name walk-fast.txt cannot be sent to the board: it must not contain \"-\", "
-                                "\"#\" or control characters. Rename the file and choose it again."));
+                 QStringLiteral("The file name walk\tfast.txt cannot be sent to the board: it must not contain "
+                                "control characters. Rename the file and choose it again."));
         QVERIFY(fake.texts.isEmpty());
         QVERIFY(frame->closeButton()->isEnabled());
         TMsgFrame::CurrentMsgFrame()->btExitClick();
