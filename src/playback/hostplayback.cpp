@@ -1,7 +1,15 @@
 #include "hostplayback.h"
 
+#include <QSocketNotifier>
+
 #include <algorithm>
+#include <chrono>
 #include <limits>
+
+#ifdef Q_OS_LINUX
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
 
 namespace {
 constexpr qint64 kNsPerMs = 1'000'000;
@@ -51,6 +59,34 @@ HostPlayback::HostPlayback(Hooks hooks, QObject *parent)
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &HostPlayback::TMplayTimer);
+#ifdef Q_OS_LINUX
+    // steady_clock is CLOCK_MONOTONIC here, so deadlines carry over unchanged.
+    m_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_timerFd >= 0) {
+        m_timerFdNotifier = new QSocketNotifier(qintptr(m_timerFd), QSocketNotifier::Read, this);
+        connect(m_timerFdNotifier, &QSocketNotifier::activated, this, [this] {
+            quint64 expirations = 0;
+            if (::read(m_timerFd, &expirations, sizeof expirations) == sizeof expirations)
+                TMplayTimer();
+        });
+    }
+#endif
+}
+
+HostPlayback::~HostPlayback()
+{
+#ifdef Q_OS_LINUX
+    if (m_timerFd >= 0) {
+        delete m_timerFdNotifier;
+        ::close(m_timerFd);
+    }
+#endif
+}
+
+qint64 HostPlayback::nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void HostPlayback::start(bool cycle)
@@ -59,8 +95,7 @@ void HostPlayback::start(bool cycle)
     m_row = 0;
     m_wait = kFirstWait;
     m_active = true;
-    m_clock.start();
-    m_deadlineNs = kFirstWait * kNsPerMs;
+    m_deadlineNs = nowNs() + kFirstWait * kNsPerMs;
     arm();
 }
 
@@ -68,14 +103,36 @@ void HostPlayback::stop()
 {
     m_active = false;
     m_cycle = false;
+    disarm();
+}
+
+void HostPlayback::disarm()
+{
     m_timer.stop();
+#ifdef Q_OS_LINUX
+    if (m_timerFd >= 0) {
+        const itimerspec off{};
+        timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &off, nullptr);
+    }
+#endif
 }
 
 void HostPlayback::arm()
 {
+#ifdef Q_OS_LINUX
+    if (m_timerFd >= 0) {
+        // Zero would disarm it: a deadline of the clock's origin is long past anyway.
+        const qint64 at = std::max<qint64>(m_deadlineNs, 1);
+        itimerspec spec{};
+        spec.it_value.tv_sec = time_t(at / 1'000'000'000);
+        spec.it_value.tv_nsec = long(at % 1'000'000'000);
+        if (timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0)
+            return;
+    }
+#endif
     // Nearest millisecond: the timer's own resolution. The error stays within half a
     // millisecond of the deadline and is not carried into the next one.
-    const qint64 remainingNs = m_deadlineNs - m_clock.nsecsElapsed();
+    const qint64 remainingNs = m_deadlineNs - nowNs();
     const qint64 ms = std::clamp((remainingNs + kNsPerMs / 2) / kNsPerMs, qint64(0), kLongestArmMs);
     m_timer.start(std::chrono::milliseconds(ms));
 }
@@ -84,7 +141,7 @@ void HostPlayback::TMplayTimer()
 {
     if (!m_active)
         return;
-    if (m_deadlineNs - m_clock.nsecsElapsed() > kNsPerMs) {
+    if (m_deadlineNs - nowNs() > kNsPerMs) {
         arm(); // a long wait slept in pieces
         return;
     }
@@ -125,7 +182,7 @@ void HostPlayback::step()
     m_deadlineNs += m_wait * kNsPerMs;
     // A deadline already past (the thread was busy) plays at once and counts on from
     // now, so a long stall never sends a burst of rows.
-    m_deadlineNs = std::max(m_deadlineNs, m_clock.nsecsElapsed());
+    m_deadlineNs = std::max(m_deadlineNs, nowNs());
     arm();
 }
 

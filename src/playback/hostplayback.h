@@ -1,16 +1,18 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
 #include <optional>
 
+class QSocketNotifier;
+
 // Plays the command list from the host: one row per step, each step after the wait
-// that the row before it asks for. Steps are timed against a monotonic clock and
+// that the row before it asks for. Steps are timed against the monotonic clock and
 // each deadline follows from the one before it, so a step that runs a little late
-// does not push every later row back.
+// does not push every later row back. On Linux a timerfd wakes the thread at the
+// deadline itself; QTimer, the fallback, only counts whole milliseconds from now.
 class HostPlayback final : public QObject
 {
     Q_OBJECT
@@ -55,6 +57,7 @@ public:
     static Timing timingOf(const QString &line, qint64 previousWait);
 
     explicit HostPlayback(Hooks hooks, QObject *parent = nullptr);
+    ~HostPlayback() override;
 
     // Starts from the first row, which plays 1 ms later.
     void start(bool cycle);
@@ -71,12 +74,15 @@ private:
     void TMplayTimer();
     void step();
     void arm();
+    void disarm();
     void finish(End end);
+    static qint64 nowNs();
 
     Hooks m_hooks;
     QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_deadlineNs = 0; // of the next step, on m_clock
+    int m_timerFd = -1;
+    QSocketNotifier *m_timerFdNotifier = nullptr;
+    qint64 m_deadlineNs = 0; // of the next step, on the monotonic clock
     qint64 m_wait = kFirstWait;
     int m_row = 0; // the next row to play
     bool m_cycle = false;
