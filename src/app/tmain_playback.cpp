@@ -20,15 +20,18 @@ public:
     DoubleClickFilter(QAbstractItemView *view, std::function<void(bool onCell)> onDoubleClick)
         : QObject(view)
         , m_view(view)
+        , m_viewport(view->viewport())
         , m_onDoubleClick(std::move(onDoubleClick))
     {
-        view->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // Only the pointer is compared: the view may be half destroyed when its
+        // viewport sends its last events.
+        if (event->type() == QEvent::MouseButtonDblClick && watched == m_viewport) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton)
                 m_onDoubleClick(m_view->indexAt(mouse->position().toPoint()).isValid());
@@ -38,6 +41,7 @@ protected:
 
 private:
     QAbstractItemView *m_view;
+    QObject *m_viewport;
     std::function<void(bool)> m_onDoubleClick;
 };
 
@@ -131,6 +135,12 @@ void Tmain::applyPlayCaptions()
 
 void Tmain::playRow(int row, const QString &line)
 {
+    // A download that began meanwhile owns the link: a row sent now would end up in
+    // the board's file.
+    if (!listEditable()) {
+        stopPlay();
+        return;
+    }
     GridCmd->selectRow(row);
     m_dispatcher.state().donotsend = true;
     CmdtoServoPosition(line);

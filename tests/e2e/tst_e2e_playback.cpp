@@ -193,6 +193,31 @@ private slots:
         QVERIFY(rows(sim).isEmpty());
     }
 
+    void listBeingDownloadedIsNotPlayed()
+    {
+        BoardSim sim({QStringLiteral("--model"), QStringLiteral("uart")});
+        QVERIFY(sim.start(true, false));
+        WindowProbe probe;
+        Tmain *w = connected(probe, sim);
+        QVERIFY(w);
+        const QString busy = w->LangString(QStringLiteral("Tmain.ListBusy"));
+        w->commandList()->setLines({QStringLiteral("#1P1500T200"), QStringLiteral("#1P1600T200")});
+        w->commandList()->setReadOnly(true);
+        QTest::mouseClick(probe.child<QPushButton>("btnplay"), Qt::LeftButton);
+        QCOMPARE(probe.toast(), busy);
+        QVERIFY(!w->playback()->isActive());
+
+        // A download that starts while the list plays stops it before the next row.
+        w->commandList()->setReadOnly(false);
+        QTest::mouseClick(probe.child<QPushButton>("btncplay"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(sim).size(), 1, kLong);
+        w->commandList()->setReadOnly(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->playback()->isActive(), kLong);
+        QCOMPARE(probe.child<QPushButton>("btncplay")->text(), QStringLiteral("Cycle Play"));
+        QTest::qWait(300);
+        QCOMPARE(rows(sim).size(), 1);
+    }
+
     void linkDroppedWhilePlayingStopsIt()
     {
         // The board hangs up after the identity query and two rows.

@@ -103,6 +103,16 @@ private slots:
         QCOMPARE(w->commandGrid()->selectedRow(), int(rows.size()) - 1);
     }
 
+    void notOpenedWhileTheListIsDownloaded()
+    {
+        WindowProbe probe;
+        Tmain *w = probe.open();
+        w->commandList()->setLines({QStringLiteral("#1P1500T100")});
+        w->commandList()->setReadOnly(true);
+        QVERIFY(!openByMenu(probe));
+        QCOMPARE(probe.toast(), w->LangString(QStringLiteral("Tmain.ListBusy")));
+    }
+
     void pastedLinesAreNumbered()
     {
         WindowProbe probe;
