@@ -9,6 +9,7 @@
 #include "playback/hostplayback.h"
 #include "ui/listgrid.h"
 
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -209,13 +210,14 @@ private slots:
 
         // A download that starts while the list plays stops it before the next row.
         w->commandList()->setReadOnly(false);
+        QObject::connect(w->commandGrid()->selectionModel(), &QItemSelectionModel::currentRowChanged, w,
+                         [w] { w->commandList()->setReadOnly(true); });
         QTest::mouseClick(probe.child<QPushButton>("btncplay"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(rows(sim).size(), 1, kLong);
-        w->commandList()->setReadOnly(true);
         QTRY_VERIFY_WITH_TIMEOUT(!w->playback()->isActive(), kLong);
+        QCOMPARE(probe.toast(), busy);
         QCOMPARE(probe.child<QPushButton>("btncplay")->text(), QStringLiteral("Cycle Play"));
         QTest::qWait(300);
-        QCOMPARE(rows(sim).size(), 1);
+        QTRY_COMPARE(rows(sim).size(), 1);
     }
 
     void linkDroppedWhilePlayingStopsIt()
@@ -227,8 +229,8 @@ private slots:
         WindowProbe probe;
         Tmain *w = connected(probe, sim);
         QVERIFY(w);
-        w->commandList()->setLines({QStringLiteral("#1P1500T200"), QStringLiteral("#1P1600T200"),
-                                    QStringLiteral("#1P1700T200"), QStringLiteral("#1P1800T200")});
+        w->commandList()->setLines({QStringLiteral("#1P1500T400"), QStringLiteral("#1P1600T400"),
+                                    QStringLiteral("#1P1700T400"), QStringLiteral("#1P1800T400")});
         auto *cycle = probe.child<QPushButton>("btncplay");
         QTest::mouseClick(cycle, Qt::LeftButton);
         QCOMPARE(cycle->text(), QStringLiteral("Stop"));
