@@ -95,6 +95,7 @@ void HostPlayback::start(bool cycle)
     m_row = 0;
     m_wait = kFirstWait;
     m_active = true;
+    m_firstStep = true;
     m_deadlineNs = nowNs() + kFirstWait * kNsPerMs;
     arm();
 }
@@ -178,6 +179,12 @@ void HostPlayback::step()
             return;
         }
         m_row = 0;
+    }
+    // The run's clock starts when its first row goes out: a late start (the click's own
+    // repaint) must not shorten the first wait.
+    if (m_firstStep) {
+        m_firstStep = false;
+        m_deadlineNs = std::max(m_deadlineNs, nowNs());
     }
     m_deadlineNs += m_wait * kNsPerMs;
     // A deadline already past (the thread was busy) plays at once and counts on from

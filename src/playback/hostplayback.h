@@ -87,4 +87,5 @@ private:
     int m_row = 0; // the next row to play
     bool m_cycle = false;
     bool m_active = false;
+    bool m_firstStep = false;
 };
