@@ -148,7 +148,8 @@ int main(int argc, char *argv[])
                 worst);
     std::printf("  host side alone, row played to row played: median %.3f ms, p99 %.3f ms; whole run %.1f ms\n",
                 percentile(hostErrors, 0.5), percentile(hostErrors, 0.99), played.back() - played.front());
-    std::printf("  played to received: median %.3f ms, p99 %.3f ms\n", percentile(lags, 0.5), percentile(lags, 0.99));
+    std::printf("  played to received: median %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(lags, 0.5),
+                percentile(lags, 0.99), *std::max_element(lags.begin(), lags.end()));
     std::printf("whole run %.1f ms against %.0f ms documented: %.4f %% off\n", run, documented, drift);
     std::printf("goal median <= 1 ms: %s; goal p99 <= 3 ms: %s; goal run within 0.2 %%: %s\n",
                 median <= 1 ? "met" : "MISSED", p99 <= 3 ? "met" : "MISSED", drift <= 0.2 ? "met" : "MISSED");
