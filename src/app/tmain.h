@@ -16,6 +16,7 @@
 class CommandListModel;
 class DeviceComboBox;
 class DigitKeyFilter;
+class HostPlayback;
 class ListGrid;
 class MessageLayer;
 class QAction;
@@ -99,6 +100,23 @@ public:
     void Button2Click();
     void GridCmdClick();
     void timergridbugTimer();
+
+    // Playback and the list editor (tmain_playback.cpp)
+    void btnplayClick();
+    void btncplayClick();
+    void MenueditClick();
+    void GridCmdDblClick();
+    void GridCmdCellDblClick();
+    void ShowMemoDataFrame();
+    HostPlayback *playback() const { return TMplay; }
+private:
+    void connectPlayback();
+    void startOrStopPlay(bool cycle);
+    void playRow(int row, const QString &line);
+    void stopPlay();
+    void applyPlayCaptions();
+    HostPlayback *TMplay = nullptr;
+public:
 
     // Reference positions and the servos' own commands (tmain_panel.cpp)
     void MenuReadCKClick();

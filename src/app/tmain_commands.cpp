@@ -157,6 +157,8 @@ void Tmain::buildCommandTab(QWidget *tabcmd)
     timergridbug.setSingleShot(true);
     timergridbug.setInterval(50ms);
     connect(&timergridbug, &QTimer::timeout, this, &Tmain::timergridbugTimer);
+
+    connectPlayback();
 }
 
 QString Tmain::designedHeader(const QString &name, const QString &fallback) const

@@ -23,6 +23,7 @@ void Tmain::SetLanguage()
         pass.applyToMenu(menu);
     // The pass gives the connect button its "Connect" row; keep it true to the link.
     applyButtonLook(m_links.isOpen());
+    applyPlayCaptions();
 }
 
 void Tmain::applyStartLanguage()

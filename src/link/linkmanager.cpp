@@ -213,6 +213,14 @@ bool LinkManager::sendBytes(const QByteArray &bytes)
     return false;
 }
 
+void LinkManager::flush()
+{
+    if (m_serial.isOpen())
+        m_serial.flush();
+    else if (tcpConnected())
+        m_tcp->flush();
+}
+
 QString LinkManager::takeReceived()
 {
     QByteArray bytes;

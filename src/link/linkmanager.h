@@ -55,6 +55,9 @@ public:
     bool send(const QString &text);
     // Writes bytes unchanged on the open link (file blocks); false when none is open.
     bool sendBytes(const QByteArray &bytes);
+    // Hands what was sent to the system now rather than at the next pass of the event
+    // loop, for senders that keep time. Never blocks.
+    void flush();
 
     // What arrived since the last call, decoded. Multi-byte characters split between
     // two reads come out whole.

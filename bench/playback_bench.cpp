@@ -1,0 +1,159 @@
+// Playback pacing: a 100-row list of mixed times played from the window to the
+// simulated board over TCP on loopback. Each interval between two rows as the board
+// received them is compared with the wait the row before asks for (its time + 5 ms).
+#include "app/tmain.h"
+#include "editor/commandlistmodel.h"
+#include "playback/hostplayback.h"
+#include "ui/listgrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <QItemSelectionModel>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <numeric>
+
+namespace {
+
+double monotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Runs the event loop (no polling sleeps, which would disturb the timers) until done()
+// or the limit.
+void runUntil(const std::function<bool()> &done, int limitMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > limitMs)
+            loop.quit();
+    });
+    check.start(20);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(3, atoi(argv[1])) : 100;
+
+    QTemporaryDir dir;
+    const QString timelog = dir.filePath(QStringLiteral("time.log"));
+    QProcess sim;
+    sim.start(QStringLiteral(KORVAND_BIN_DIR "/korvand-board-sim"),
+              {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("uart"),
+               QStringLiteral("--timelog"), timelog, QStringLiteral("--timelog-monotonic")});
+    if (!sim.waitForReadyRead(5000)) {
+        std::fprintf(stderr, "the simulated board did not start\n");
+        return 1;
+    }
+    const QString url = QString::fromUtf8(sim.readLine()).trimmed();
+
+    Tmain window(AppOptions::parse({QStringLiteral("korvand"), QStringLiteral("--config-dir"), dir.path(),
+                                    QStringLiteral("--connect"), url}));
+    window.show();
+    runUntil([&] { return !window.identity().firmwareversion.isEmpty(); }, 5000);
+    if (window.identity().firmwareversion.isEmpty()) {
+        std::fprintf(stderr, "no identity reply from the simulated board\n");
+        return 1;
+    }
+
+    // Mixed times from 20 to 400 ms, the same every run; each row names its index.
+    QStringList lines;
+    std::vector<int> times;
+    quint32 seed = 12345;
+    for (int i = 0; i < rows; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int t = 20 + int((seed >> 8) % 381);
+        times.push_back(t);
+        lines << QStringLiteral("#1P%1#2P%2T%3").arg(1000 + i).arg(2000 - i).arg(t);
+    }
+    window.commandList()->setLines(lines);
+    // When the window played each row (it selects the row first), to tell the host's
+    // share of an error from the link's and the board's.
+    std::vector<double> played(size_t(rows), -1);
+    QObject::connect(window.commandGrid()->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                     [&](const QModelIndex &current) {
+                         if (current.isValid() && current.row() < rows)
+                             played[size_t(current.row())] = monotonicMs();
+                     });
+    window.btnplayClick();
+    const double documented = std::accumulate(times.begin(), times.end() - 1, 0.0) + 5.0 * (rows - 1);
+    runUntil([&] { return !window.playback()->isActive(); }, int(documented) + 10000);
+    runUntil([] { return false; }, 300); // the last row reaches the log
+
+    // Arrival of each row, by its text.
+    QFile log(timelog);
+    if (!log.open(QIODevice::ReadOnly))
+        return 1;
+    std::vector<double> arrived(size_t(rows), -1);
+    while (!log.atEnd()) {
+        const QByteArray line = log.readLine().trimmed();
+        const qsizetype space = line.indexOf(' ');
+        const int row = int(lines.indexOf(QString::fromLatin1(line.mid(space + 4)))); // after " rx "
+        if (space > 0 && line.mid(space + 1, 3) == "rx " && row >= 0)
+            arrived[size_t(row)] = line.left(space).toDouble();
+    }
+    for (int i = 0; i < rows; ++i) {
+        if (arrived[size_t(i)] < 0) {
+            std::fprintf(stderr, "row %d never arrived\n", i + 1);
+            return 1;
+        }
+    }
+
+    std::vector<double> errors;
+    std::vector<double> hostErrors;
+    double worst = 0;
+    for (int i = 0; i + 1 < rows; ++i) {
+        const double wait = times[size_t(i)] + 5;
+        const double error = std::abs(arrived[size_t(i) + 1] - arrived[size_t(i)] - wait);
+        errors.push_back(error);
+        worst = std::max(worst, error);
+        hostErrors.push_back(std::abs(played[size_t(i) + 1] - played[size_t(i)] - wait));
+    }
+    std::vector<double> lags; // row played to row received, on the same clock
+    for (int i = 0; i < rows; ++i)
+        lags.push_back(arrived[size_t(i)] - played[size_t(i)]);
+    const double median = percentile(errors, 0.5);
+    const double p99 = percentile(errors, 0.99);
+    const double run = arrived.back() - arrived.front();
+    const double drift = 100.0 * std::abs(run - documented) / documented;
+    std::printf("playback of %d rows: interval error median %.3f ms, p99 %.3f ms, max %.3f ms\n", rows, median, p99,
+                worst);
+    std::printf("  host side alone, row played to row played: median %.3f ms, p99 %.3f ms; whole run %.1f ms\n",
+                percentile(hostErrors, 0.5), percentile(hostErrors, 0.99), played.back() - played.front());
+    std::printf("  played to received: median %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(lags, 0.5),
+                percentile(lags, 0.99), *std::max_element(lags.begin(), lags.end()));
+    std::printf("whole run %.1f ms against %.0f ms documented: %.4f %% off\n", run, documented, drift);
+    std::printf("goal median <= 1 ms: %s; goal p99 <= 3 ms: %s; goal run within 0.2 %%: %s\n",
+                median <= 1 ? "met" : "MISSED", p99 <= 3 ? "met" : "MISSED", drift <= 0.2 ? "met" : "MISSED");
+    sim.terminate();
+    sim.waitForFinished(3000);
+    return 0;
+}
