@@ -14,6 +14,7 @@ BoardLink::BoardLink(SimBoard &board, const FaultOptions &faults, ByteLog &byteL
 {
     connect(&m_session, &BoardSession::lineReceived, this, &BoardLink::onLine);
     connect(&m_session, &BoardSession::replyReady, &m_scheduler, &ReplyScheduler::sendReply);
+    connect(&m_session, &BoardSession::noted, this, [this](const QByteArray &text) { m_timeLog.note(text); });
 }
 
 void BoardLink::start()

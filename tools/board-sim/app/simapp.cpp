@@ -30,7 +30,7 @@ void printLine(const QString &line)
 SimApp::SimApp(const SimOptions &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
-    , m_board(options.model, toGbk(options.firmware))
+    , m_board(options.model, toGbk(options.firmware), options.board)
 {
 }
 
@@ -45,6 +45,8 @@ bool SimApp::start(QString *error)
 
     m_timeLog.setMonotonic(m_options.timeLogMonotonic);
     if (!m_timeLog.open(m_options.timeLogFile, error) || !m_byteLog.open(m_options.logFile, error))
+        return false;
+    if (!m_options.board.storageDir.isEmpty() && !m_board.storage().open(m_options.board.storageDir, error))
         return false;
 
     if (m_options.pty) {

@@ -29,6 +29,11 @@ void TimeLog::lineReceived(QByteArrayView line)
     write("rx " + escape(line));
 }
 
+void TimeLog::note(QByteArrayView text)
+{
+    write("note " + escape(text));
+}
+
 QByteArray TimeLog::escape(QByteArrayView bytes)
 {
     static const char kHex[] = "0123456789ABCDEF";

@@ -21,6 +21,8 @@ public:
     void connected();
     void disconnected();
     void lineReceived(QByteArrayView line);
+    // "note <text>": what the board did or refused beyond what the received lines show.
+    void note(QByteArrayView text);
 
     // Printable ASCII stays; every other byte, and the backslash, becomes \xNN.
     static QByteArray escape(QByteArrayView bytes);

@@ -2,6 +2,8 @@
 
 #include "simboard.h"
 
+#include <QTimer>
+
 namespace {
 const QByteArray kLineEnd("\r\n");
 }
@@ -26,6 +28,19 @@ void BoardSession::reply(const QByteArray &bytes)
         emit replyReady(bytes);
 }
 
+void BoardSession::replyAfter(std::chrono::milliseconds delay, const QByteArray &bytes)
+{
+    QTimer::singleShot(delay, this, [this, bytes] {
+        if (!m_closed)
+            reply(bytes);
+    });
+}
+
+void BoardSession::note(const QByteArray &text)
+{
+    emit noted(text);
+}
+
 void BoardSession::beginRaw(RawConsumer consumer)
 {
     m_raw = std::move(consumer);
@@ -36,10 +51,21 @@ void BoardSession::endRaw()
     m_raw = nullptr;
 }
 
+void BoardSession::beginLines(LineConsumer consumer)
+{
+    m_lines = std::move(consumer);
+}
+
+void BoardSession::endLines()
+{
+    m_lines = nullptr;
+}
+
 void BoardSession::close()
 {
     m_closed = true;
     m_raw = nullptr;
+    m_lines = nullptr;
 }
 
 void BoardSession::process()
@@ -84,7 +110,14 @@ void BoardSession::process()
 
 void BoardSession::handleLine(const QByteArray &line)
 {
+    // Taken before the signal: a close() in its slot must not turn a captured row into a
+    // command. Held as a copy, as the consumer may end the capture, destroying the stored one.
+    const LineConsumer capture = m_lines;
     emit lineReceived(line);
+    if (capture) {
+        capture(line);
+        return;
+    }
     if (const CommandHandler *handler = m_board.commands().find(line))
         (*handler)(line, *this);
 }

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 
 class SimBoard;
@@ -14,7 +15,9 @@ class SimBoard;
 //
 // A handler may take the stream over in raw mode (beginRaw) for data that has no line ends,
 // such as the data blocks that follow a file download command; bytes after the end of the
-// raw data go back to line mode, even within the same received chunk.
+// raw data go back to line mode, even within the same received chunk. It may also take the
+// lines over (beginLines), as a list download does with its rows: they are then data, not
+// commands, even when a row looks like one.
 class BoardSession : public QObject
 {
     Q_OBJECT
@@ -23,6 +26,8 @@ public:
     // Gets the raw bytes received so far (at least one). Returns how many it took; it takes
     // all of them unless it calls endRaw(), and the rest then goes back to line mode.
     using RawConsumer = std::function<qsizetype(QByteArrayView bytes)>;
+    // Gets every complete line (without CR LF) instead of the command table.
+    using LineConsumer = std::function<void(const QByteArray &line)>;
 
     // A line that grows past this without CR LF is discarded up to its line end, so a host
     // that never ends its lines cannot make the board grow without bound.
@@ -36,9 +41,19 @@ public:
 
     // Called by handlers: sends a reply (already in wire form, CR LF included) to this link.
     void reply(const QByteArray &bytes);
+    // A reply that the board sends later (a finished run, a finished erase). Dropped when
+    // the link closes first.
+    void replyAfter(std::chrono::milliseconds delay, const QByteArray &bytes);
+    // Something the board did or refused that a line alone does not show (a refused file
+    // name, a stored file); goes to the time log.
+    void note(const QByteArray &text);
+
     void beginRaw(RawConsumer consumer);
     void endRaw();
     bool inRawMode() const { return static_cast<bool>(m_raw); }
+    void beginLines(LineConsumer consumer);
+    void endLines();
+    bool inLineCapture() const { return static_cast<bool>(m_lines); }
 
     // Ignores all further input, including the rest of the chunk being processed; the line
     // being handled right now still completes.
@@ -49,6 +64,7 @@ signals:
     // Every complete command line, without its CR LF, before it is handled.
     void lineReceived(const QByteArray &line);
     void replyReady(const QByteArray &bytes);
+    void noted(const QByteArray &text);
 
 private:
     void process();
@@ -59,4 +75,5 @@ private:
     bool m_discardingLine = false;
     bool m_closed = false;
     RawConsumer m_raw;
+    LineConsumer m_lines;
 };

@@ -1,10 +1,15 @@
 #include "simboard.h"
 
+#include "batchdownload.h"
+#include "filehandlers.h"
 #include "identityhandler.h"
+#include "listdownload.h"
+#include "servohandlers.h"
 
-SimBoard::SimBoard(BoardModel model, const QByteArray &firmware)
+SimBoard::SimBoard(BoardModel model, const QByteArray &firmware, const BoardOptions &options)
     : m_model(model)
     , m_firmware(firmware)
+    , m_options(options)
 {
     installHandlers();
 }
@@ -12,4 +17,10 @@ SimBoard::SimBoard(BoardModel model, const QByteArray &firmware)
 void SimBoard::installHandlers()
 {
     m_commands.add(&IdentityHandler::matches, &IdentityHandler::handle);
+    m_commands.add([](QByteArrayView line) { return line == "#Down"; }, &ListDownload::handle);
+    m_commands.addPrefix("#Down-", &BatchDownload::handle);
+    // Files before servos: a stored file may be called "1P" and run as "#1PGC1", which the
+    // general move matcher ("#" n "P" …) would otherwise take.
+    FileHandlers::install(m_commands);
+    ServoHandlers::install(m_commands);
 }

@@ -1,19 +1,27 @@
 #pragma once
 
 #include "boardmodel.h"
+#include "boardoptions.h"
+#include "boardstorage.h"
 #include "commandtable.h"
+#include "servostate.h"
 
 #include <QByteArray>
 
-// The board itself: its identity and its command handlers. Shared by all links, as all of
-// them reach the same board; the per-link input state lives in BoardSession.
+// The board itself: its identity, its servos, its stored files and its command handlers.
+// Shared by all links, as all of them reach the same board; the per-link input state lives
+// in BoardSession.
 class SimBoard
 {
 public:
-    SimBoard(BoardModel model, const QByteArray &firmware);
+    SimBoard(BoardModel model, const QByteArray &firmware, const BoardOptions &options = {});
 
     BoardModel model() const { return m_model; }
     const QByteArray &firmware() const { return m_firmware; }
+    const BoardOptions &options() const { return m_options; }
+
+    ServoState &servos() { return m_servos; }
+    BoardStorage &storage() { return m_storage; }
 
     CommandTable &commands() { return m_commands; }
     const CommandTable &commands() const { return m_commands; }
@@ -23,5 +31,8 @@ private:
 
     BoardModel m_model;
     QByteArray m_firmware;
+    BoardOptions m_options;
+    ServoState m_servos;
+    BoardStorage m_storage;
     CommandTable m_commands;
 };

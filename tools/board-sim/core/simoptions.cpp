@@ -38,7 +38,15 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Simulated KORVAND servo controller board: answers the board protocol over TCP and/or a "
-        "pseudo-terminal, with optional fault injection."));
+        "pseudo-terminal, with optional fault injection.\n"
+        "\n"
+        "The board keeps 32 servo pulses and a reference pose (all 1500 at start): moves and \"#CK\" "
+        "set them, \"#ReCK\" and \"#255PRAD\" / \"#nPRAD\" read them back. Its files live in memory or "
+        "in the --storage folder, always with the settings file \"conf\". A list download (\"#Down\", "
+        "one \"A\" per row, \"#Stop\") becomes \"<n>.txt\", n the smallest free number from 1. A stored "
+        "run answers \"AGF\" after its move and delay times times the count, at most 3000 ms. "
+        "\"#Format\" keeps \"conf\". A file command naming a missing file, or a name holding \"/\", "
+        "\"\\\", \"..\" or control bytes, gets no reply; the time log notes why."));
     // Our own help option: addHelpOption() would also bring Qt's --help-all.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show these options and exit."));
@@ -59,7 +67,7 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
         {QStringLiteral("log"), QStringLiteral("Write every received byte, raw, to FILE."),
          QStringLiteral("FILE")},
         {QStringLiteral("timelog"),
-         QStringLiteral("Write '<ms> connect|disconnect|rx <line>' events to FILE."),
+         QStringLiteral("Write '<ms> connect|disconnect|rx <line>|note <text>' events to FILE (notes: files stored, refused commands)."),
          QStringLiteral("FILE")},
         {QStringLiteral("timelog-monotonic"),
          QStringLiteral("Stamp timelog events with CLOCK_MONOTONIC in ms with three decimals, so another "
@@ -74,6 +82,16 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
         {QStringLiteral("flood"),
          QStringLiteral("Send BYTES junk bytes without line ends when a link opens."),
          QStringLiteral("BYTES")},
+        {QStringLiteral("storage"),
+         QStringLiteral("Keep the board's files in DIR, one file each (created if missing; its files "
+                        "are the board's files at start)."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("format-time"),
+         QStringLiteral("Milliseconds from \"Format+Start\" to \"Format+OK\" (default 1500)."),
+         QStringLiteral("MS")},
+        {QStringLiteral("file-list"),
+         QStringLiteral("Form of the file list: json (default) or lines (\"Name:<name> Size:<bytes>\" per file)."),
+         QStringLiteral("FORM")},
         {QStringLiteral("drop-after"),
          QStringLiteral("Close the link after N command lines (the pty: close it and exit 0)."),
          QStringLiteral("N")},
@@ -121,6 +139,28 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
         return fail(QStringLiteral("--log expects a file name"));
     if (parser.isSet(QStringLiteral("timelog")) && result.timeLogFile.isEmpty())
         return fail(QStringLiteral("--timelog expects a file name"));
+
+    BoardOptions &board = result.board;
+    if (parser.isSet(QStringLiteral("storage"))) {
+        board.storageDir = parser.value(QStringLiteral("storage"));
+        if (board.storageDir.isEmpty())
+            return fail(QStringLiteral("--storage expects a folder"));
+    }
+    if (parser.isSet(QStringLiteral("format-time"))) {
+        int ms = 0;
+        if (!readNumber(parser, QStringLiteral("format-time"), 0, 600 * 1000, ms, error))
+            return fail(error);
+        board.formatTime = std::chrono::milliseconds(ms);
+    }
+    if (parser.isSet(QStringLiteral("file-list"))) {
+        const QString form = parser.value(QStringLiteral("file-list"));
+        if (form == QLatin1String("json"))
+            board.fileListForm = BoardOptions::FileListForm::Json;
+        else if (form == QLatin1String("lines"))
+            board.fileListForm = BoardOptions::FileListForm::Lines;
+        else
+            return fail(QStringLiteral("--file-list expects json or lines, got \"%1\"").arg(form));
+    }
 
     FaultOptions &faults = result.faults;
     if (parser.isSet(QStringLiteral("chunk"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boardmodel.h"
+#include "boardoptions.h"
 #include "faultoptions.h"
 
 #include <QString>
@@ -24,6 +25,7 @@ struct SimOptions {
     QString timeLogFile;
     bool timeLogMonotonic = false; // stamp events with the system-wide monotonic clock
     FaultOptions faults;
+    BoardOptions board;
 
     // arguments[0] is the program name, as in QCoreApplication::arguments().
     static ParseResult parse(const QStringList &arguments, SimOptions &options);

@@ -107,9 +107,9 @@ void TestBoardSession::querySplitOverChunks()
 void TestBoardSession::commandsInOneChunk()
 {
     Fixture f;
-    f.session.receive(kQuery + "#FList#Flist\r\n" + kQuery + "#Veri+2025");
+    f.session.receive(kQuery + "#Bogus\r\n" + kQuery + "#Veri+2025");
     QCOMPARE(f.replies, (QByteArrayList{kPlainReply, kPlainReply}));
-    QCOMPARE(f.lines, (QByteArrayList{"#Veri+202501021705", "#FList#Flist", "#Veri+202501021705"}));
+    QCOMPARE(f.lines, (QByteArrayList{"#Veri+202501021705", "#Bogus", "#Veri+202501021705"}));
     f.session.receive("01021705\r\n");
     QCOMPARE(f.replies.size(), 3);
 }
@@ -117,7 +117,7 @@ void TestBoardSession::commandsInOneChunk()
 void TestBoardSession::unansweredLinesAreRecorded_data()
 {
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("unknown command") << QByteArray("#FList#Flist");
+    QTest::newRow("unknown command") << QByteArray("#Bogus");
     QTest::newRow("no hash") << QByteArray("hello");
     QTest::newRow("empty line") << QByteArray();
     QTest::newRow("query too short") << QByteArray("#Veri+20250102170");
@@ -128,6 +128,19 @@ void TestBoardSession::unansweredLinesAreRecorded_data()
     QTest::newRow("wrong case") << QByteArray("#VERI+202501021705");
     QTest::newRow("LF only ends") << QByteArray("#Veri+202501021705\n#STOP");
     QTest::newRow("binary") << QByteArray("#\x00\xff\x80", 4);
+    // Obeyed without a reply.
+    QTest::newRow("unlock all") << QByteArray("#255PULK");
+    QTest::newRow("unlock one") << QByteArray("#12PULK");
+    QTest::newRow("set id") << QByteArray("#255PID007");
+    QTest::newRow("stop servos") << QByteArray("#STOP");
+    QTest::newRow("mp3") << QByteArray("#MP3=0001");
+    QTest::newRow("mp3 pause") << QByteArray("#MP3-Pause");
+    QTest::newRow("delay") << QByteArray("#Delay=500");
+    QTest::newRow("store reference") << QByteArray("#CK#1P1600#2P1400T1000");
+    QTest::newRow("move") << QByteArray("#1P1500#2P1600T1000");
+    QTest::newRow("end of download without one") << QByteArray("#Stop");
+    QTest::newRow("read channel 0") << QByteArray("#0PRAD");
+    QTest::newRow("read channel 33") << QByteArray("#33PRAD");
 }
 
 void TestBoardSession::unansweredLinesAreRecorded()
@@ -156,7 +169,7 @@ void TestBoardSession::handlerTakesRawBytes()
     // line ends, then line mode again, all possibly in one chunk.
     Fixture f;
     QByteArray raw;
-    f.board.commands().addPrefix("#Down-", [&raw](const QByteArray &, BoardSession &session) {
+    f.board.commands().addPrefix("#Raw-", [&raw](const QByteArray &, BoardSession &session) {
         auto remaining = std::make_shared<qsizetype>(6);
         session.beginRaw([&raw, &session, remaining](QByteArrayView bytes) {
             const qsizetype take = qMin(*remaining, bytes.size());
@@ -167,12 +180,12 @@ void TestBoardSession::handlerTakesRawBytes()
             return take;
         });
     });
-    f.session.receive("#Down-a-6\r\nAB\r\n");
+    f.session.receive("#Raw-a-6\r\nAB\r\n");
     QVERIFY(f.session.inRawMode());
     f.session.receive(QByteArray("\0D", 2) + kQuery);
     QCOMPARE(raw, QByteArray("AB\r\n\0D", 6));
     QVERIFY(!f.session.inRawMode());
-    QCOMPARE(f.lines, (QByteArrayList{"#Down-a-6", kQuery.chopped(2)}));
+    QCOMPARE(f.lines, (QByteArrayList{"#Raw-a-6", kQuery.chopped(2)}));
     QCOMPARE(f.replies, QByteArrayList{kPlainReply});
 }
 
