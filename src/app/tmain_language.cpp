@@ -12,9 +12,11 @@
 void Tmain::SetLanguage()
 {
     const LanguagePass pass(QStringLiteral("Tmain"), FLanguage);
+    applyStorageHeaders();
     pass.applyToTabs(TabControl1);
     pass.applyToControls(this);
-    for (const QList<QAction *> &menu : {menuBar()->actions(), m_panel->panelMenu()->actions()})
+    for (const QList<QAction *> &menu :
+         {menuBar()->actions(), MenuFile->actions(), m_panel->panelMenu()->actions(), Menureaddata->actions()})
         pass.applyToMenu(menu);
     // The pass gives the connect button its "Connect" row; keep it true to the link.
     applyButtonLook(m_links.isOpen());

@@ -21,6 +21,7 @@ void Tmain::installReplyBranches()
     m_dispatcher.addBranch(
         std::make_unique<PositionsReadBranch>([this](const QString &text) { pwmtoServoPosition(text); }));
     m_dispatcher.addBranch(std::make_unique<IdentityBranch>([this](const BoardIdentity &id) { applyIdentity(id); }));
+    installStorageBranches();
     m_dispatcher.addBranch(std::make_unique<LineEndBranch>());
 }
 
