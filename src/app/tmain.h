@@ -300,4 +300,5 @@ private:
     QAction *MenuUpFile = nullptr;
     QPushButton *btnopenwithcmd = nullptr;
     QElapsedTimer m_formatStarted;
+    QElapsedTimer m_rowShown; // when the download last selected its row
 };

@@ -29,6 +29,12 @@ void Tmain::scheduleRXdata()
 {
     // Data arriving runs a tick at once, so the board's "A" is answered without
     // waiting for the 80 ms timer; several arrivals in one turn make one tick.
+    // While download rows stream, the tick runs right here: a turn of the event
+    // loop per row would cost the transfer a good part of its speed.
+    if (m_dispatcher.state().DownStart) {
+        RXdataTimer();
+        return;
+    }
     if (m_rxTickQueued)
         return;
     m_rxTickQueued = true;

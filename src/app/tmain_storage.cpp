@@ -148,7 +148,12 @@ void Tmain::buildFileTab(QWidget *tabfile)
         Label2->setText(QString::number(ProgressBar->value()) + u'%');
     });
     connect(m_download, &ListDownload::progressReset, this, [this] { ProgressBar->setValue(0); });
+    // The row going out is selected, but a long list streams faster than a screen
+    // shows: between two selections 30 ms pass, the last row is always shown.
     connect(m_download, &ListDownload::rowSending, this, [this](int row) {
+        if (row != 0 && row != CommandList->count() - 1 && m_rowShown.isValid() && m_rowShown.elapsed() < 30)
+            return;
+        m_rowShown.start();
         if (GridCmd->selectedRow() != row)
             GridCmd->selectRow(row);
     });
