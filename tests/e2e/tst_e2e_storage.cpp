@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -256,20 +257,23 @@ private slots:
     }
 
     // A board whose list names a file with a line break in it: the name is shown
-    // escaped and never goes into a command.
+    // escaped and never goes into a command. Then a list that is JSON but no list.
     void fileNameWithLineBreakIsRefused()
     {
         QTcpServer fake;
         QVERIFY(fake.listen(QHostAddress::LocalHost));
         QByteArray received;
+        QByteArrayList answers{R"({"FileList":[{"name":"x\r\n#Format","size":1},{"name":"ok.txt","size":2}]})"
+                               "\r\n",
+                               R"({"FileList":[{"name":"ok.txt"}]})"
+                               "\r\n"};
         QPointer<QTcpSocket> peer;
         connect(&fake, &QTcpServer::newConnection, this, [&] {
             peer = fake.nextPendingConnection();
             connect(peer, &QTcpSocket::readyRead, this, [&] {
                 received += peer->readAll();
-                if (received.contains("#FList#Flist\r\n") && !received.contains("sent"))
-                    peer->write(R"({"FileList":[{"name":"x\r\n#Format","size":1},{"name":"ok.txt","size":2}]})"
-                                "\r\n");
+                while (received.count("#FList#Flist\r\n") > 2 - answers.size() && !answers.isEmpty())
+                    peer->write(answers.takeFirst());
             });
         });
         WindowProbe probe;
@@ -289,11 +293,44 @@ private slots:
         }
         QTest::qWait(200);
         QVERIFY(!received.contains("#Format"));
+        QVERIFY(!received.contains("#FRead"));
         QVERIFY(!w->dispatcher().state().Freadbtn);
 
         // The stored form keeps the name intact and escaped.
-        w->close();
+        w->close(); // the save at shutdown
         QVERIFY(probe.config(QStringLiteral("FileList")).contains(QLatin1StringView(R"("x\r\n#Format")")));
+        w->show();
+
+        // A list without sizes is reported once, and the request ends with it.
+        w->menufileRefreshClick();
+        QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("The board sent a file list that cannot be read; it was ignored."),
+                                  5000);
+        QCOMPARE(w->boardFiles()->count(), 0);
+        QTRY_VERIFY(!w->dispatcher().state().readfilelist);
+        QVERIFY(w->dispatcher().state().usbrxdata.isEmpty());
+    }
+
+    void captionsFollowTheLanguage()
+    {
+        WindowProbe probe("[Config]\nLang=zh-CN\n");
+        Tmain *w = probe.open();
+        QCOMPARE(w->boardFiles()->header(BoardFileModel::colfilename), QStringLiteral("文件名"));
+        w->MenuEnglishClick();
+        QCOMPARE(w->boardFiles()->header(BoardFileModel::colfilename), QStringLiteral("File Name"));
+        QCOMPARE(w->boardFiles()->header(BoardFileModel::colfilesize), QStringLiteral("Size"));
+        QCOMPARE(w->readData()->header(CommandListModel::ColumnIdent), QStringLiteral("NO."));
+        QCOMPARE(w->readData()->header(CommandListModel::ColumnCmd), QStringLiteral("Data"));
+        QCOMPARE(probe.child<QPushButton>("btnopenwithcmd")->text(), QStringLiteral("Load to Command list"));
+        QStringList captions;
+        for (QAction *a : probe.child<QMenu>("MenuFile")->actions())
+            captions << a->text();
+        QCOMPARE(captions, QStringList({"Refresh", "Rename", "Run", "Input Command", "Read", "Delete", "Format", "",
+                                        "Set to offline Run", "Disable Offline", "Download files"}));
+        QVERIFY(!probe.child<QAction>("MenuUpFile")->isEnabled());
+        captions.clear();
+        for (QAction *a : probe.child<QMenu>("Menureaddata")->actions())
+            captions << a->text();
+        QCOMPARE(captions, QStringList({"Copy", "清空"}));
     }
 };
 
