@@ -10,11 +10,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -73,12 +76,14 @@ Result windowRun(const QString &connectTo, const QStringList &rows, const QStrin
     });
     QObject::connect(download, &ListDownload::succeeded, download,
                      [&](const QString &, double) { confirmed = clock.nsecsElapsed(); });
-    bool timedOut = false;
-    QObject::connect(download, &ListDownload::timedOut, download, [&] { timedOut = true; });
+    // A real event loop, which sleeps until something happens, as the program's does.
+    QEventLoop loop;
+    QObject::connect(download, &ListDownload::succeeded, &loop, &QEventLoop::quit);
+    QObject::connect(download, &ListDownload::timedOut, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     clock.start();
     window.btndownClick();
-    while (confirmed < 0 && !timedOut && clock.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    loop.exec();
     if (confirmed < 0 || first < 0 || last <= first) {
         std::fprintf(stderr, "the window's download did not complete\n");
         return r;
@@ -204,24 +209,38 @@ int main(int argc, char *argv[])
     const QStringList rows = makeRows(count);
 
     QTemporaryDir dir;
+    // Detached, its output in a file: a child's pipes and exit notifier would add to
+    // every turn of the window's event loop, which the real program does not have.
     QProcess sim;
-    sim.start(QStringLiteral(KORVAND_BIN_DIR "/korvand-board-sim"),
-              {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--pty")});
+    const QString simOut = dir.filePath(QStringLiteral("sim.out"));
+    sim.setProgram(QStringLiteral(KORVAND_BIN_DIR "/korvand-board-sim"));
+    sim.setArguments({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--pty")});
+    sim.setStandardOutputFile(simOut);
+    qint64 simPid = 0;
+    if (!sim.startDetached(&simPid)) {
+        std::fprintf(stderr, "the simulated board did not start\n");
+        return 1;
+    }
     QString url;
     QString pty;
     QElapsedTimer wait;
     wait.start();
     while ((url.isEmpty() || pty.isEmpty()) && wait.elapsed() < 5000) {
-        if (!sim.canReadLine() && !sim.waitForReadyRead(1000))
+        QTest::qWait(20);
+        QFile out(simOut);
+        if (!out.open(QIODevice::ReadOnly))
             continue;
-        const QString line = QString::fromUtf8(sim.readLine()).trimmed();
-        if (line.startsWith(QLatin1StringView("tcp://")))
-            url = line;
-        else if (line.startsWith(QLatin1StringView("/dev/")))
-            pty = line;
+        for (const QByteArray &raw : out.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.startsWith(QLatin1StringView("tcp://")))
+                url = line;
+            else if (line.startsWith(QLatin1StringView("/dev/")))
+                pty = line;
+        }
     }
     if (url.isEmpty() || pty.isEmpty()) {
         std::fprintf(stderr, "the simulated board did not start\n");
+        ::kill(pid_t(simPid), SIGTERM);
         return 1;
     }
     std::printf("%d rows, best of %d rounds, the window and the client taking turns\n", count, rounds);
@@ -248,7 +267,6 @@ int main(int argc, char *argv[])
             report(tcp ? "tcp" : "pty", window, client);
     }
 
-    sim.terminate();
-    sim.waitForFinished(3000);
+    ::kill(pid_t(simPid), SIGTERM);
     return ok ? 0 : 1;
 }

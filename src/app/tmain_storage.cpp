@@ -149,9 +149,10 @@ void Tmain::buildFileTab(QWidget *tabfile)
     });
     connect(m_download, &ListDownload::progressReset, this, [this] { ProgressBar->setValue(0); });
     // The row going out is selected, but a long list streams faster than a screen
-    // shows: between two selections 30 ms pass, the last row is always shown.
+    // shows, and painting each row would slow it: the selection moves at most ten
+    // times a second, and always to the last row.
     connect(m_download, &ListDownload::rowSending, this, [this](int row) {
-        if (row != 0 && row != CommandList->count() - 1 && m_rowShown.isValid() && m_rowShown.elapsed() < 30)
+        if (row != 0 && row != CommandList->count() - 1 && m_rowShown.isValid() && m_rowShown.elapsed() < 100)
             return;
         m_rowShown.start();
         if (GridCmd->selectedRow() != row)

@@ -7,10 +7,12 @@ ListDownload::ListDownload(ReceiveState &state, std::function<int()> rowCount, s
     , m_rowCount(std::move(rowCount))
     , m_row(std::move(row))
 {
-    downchaoshi.setInterval(kRowTimeoutMs);
     downtimeing.setInterval(kWaitToastMs);
     for (QTimer *t : {&Timerdownend, &m_stopPause, &m_afterStored})
         t->setSingleShot(true);
+    // "#Stop" must not come early: the board may still be storing the last row.
+    Timerdownend.setTimerType(Qt::PreciseTimer);
+    m_stopPause.setTimerType(Qt::PreciseTimer);
     Timerdownend.setInterval(kEndDelayMs);
     m_stopPause.setInterval(kStopPauseMs);
     m_afterStored.setInterval(kAfterStoredMs);
@@ -33,7 +35,7 @@ void ListDownload::start()
     m_lastPercent = -1;
     emit progress(0);
     setBusy(true);
-    downchaoshi.start();
+    downchaoshi.start(kRowTimeoutMs);
     downtimeing.start();
     m_started.start();
 }
@@ -41,7 +43,6 @@ void ListDownload::start()
 void ListDownload::nextRow()
 {
     setFastPace(true);
-    downchaoshi.stop();
     m_phase = Phase::Streaming;
     const int n = m_rowCount();
     const int row = m_state.Downhang;
@@ -53,7 +54,11 @@ void ListDownload::nextRow()
             emit progress(percent);
         }
         emit send(m_row(row) + QStringLiteral("\r\n"));
-        downchaoshi.start();
+        // The 5 s run from this row on. Restarting the timer for every row would cost
+        // the stream its speed; the timer checks this stamp when it fires instead.
+        m_rowSent.start();
+        if (!downchaoshi.isActive())
+            downchaoshi.start(kRowTimeoutMs);
     }
     ++m_state.Downhang;
     // ">=": a list that shrank under the transfer still ends it.
@@ -79,7 +84,7 @@ void ListDownload::sendStop()
     emit send(QStringLiteral("#Stop\r\n"));
     m_phase = Phase::Confirming;
     // A board that never confirms ends like one that stops asking for rows.
-    downchaoshi.start();
+    downchaoshi.start(kRowTimeoutMs);
 }
 
 void ListDownload::stored(const QString &number)
@@ -107,6 +112,10 @@ void ListDownload::downtimeingTimer()
 
 void ListDownload::downchaoshiTimer()
 {
+    if (m_phase == Phase::Streaming && m_rowSent.isValid() && m_rowSent.elapsed() < kRowTimeoutMs) {
+        downchaoshi.start(int(kRowTimeoutMs - m_rowSent.elapsed()));
+        return;
+    }
     m_state.DownStart = false;
     m_state.Downhang = 0;
     m_phase = Phase::Idle;

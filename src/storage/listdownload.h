@@ -84,6 +84,7 @@ private:
     bool m_fast = false;
     int m_lastPercent = -1;
     QElapsedTimer m_started;
+    QElapsedTimer m_rowSent; // the last row went out
 
     QTimer downchaoshi;  // 5 s without a request for the next row, or without the confirmation
     QTimer downtimeing;  // keeps the wait toast up

@@ -4,6 +4,7 @@
 #include "windowprobe.h"
 
 #include "editor/commandlistmodel.h"
+#include "storage/boardfilelist.h"
 #include "storage/boardfilemodel.h"
 #include "storage/listdownload.h"
 #include "ui/listgrid.h"
@@ -308,6 +309,20 @@ private slots:
         QCOMPARE(w->boardFiles()->count(), 0);
         QTRY_VERIFY(!w->dispatcher().state().readfilelist);
         QVERIFY(w->dispatcher().state().usbrxdata.isEmpty());
+    }
+
+    void longStoredListComesBackWhole()
+    {
+        QList<BoardFile> files;
+        for (int i = 1; i <= 200; ++i)
+            files.append({QStringLiteral("action%1.txt").arg(i), 100 + i});
+        const QByteArray stored = BoardFileList::stored(files).toUtf8();
+        QVERIFY(stored.size() > 4000);
+        WindowProbe probe("[Config]\nLang=English\nFileList=" + stored + "\n");
+        Tmain *w = probe.open();
+        QCOMPARE(w->boardFiles()->files(), files);
+        w->close();
+        QCOMPARE(probe.config(QStringLiteral("FileList")).toUtf8(), stored);
     }
 
     void captionsFollowTheLanguage()
