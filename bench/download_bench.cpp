@@ -206,6 +206,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(10, atoi(argv[1])) : 5000;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString(); // "tcp" or "pty"
     const QStringList rows = makeRows(count);
 
     QTemporaryDir dir;
@@ -247,6 +248,8 @@ int main(int argc, char *argv[])
 
     bool ok = true;
     for (const bool tcp : {true, false}) {
+        if (!only.isEmpty() && only != QLatin1StringView(tcp ? "tcp" : "pty"))
+            continue;
         Result window;
         Result client;
         for (int round = 0; round < rounds; ++round) {
