@@ -247,6 +247,7 @@ QWidget *Tmain::buildCentral()
     auto *tabfile = new QWidget;
     tabfile->setObjectName(QStringLiteral("Tabfile"));
     buildCommandTab(tabcmd);
+    buildFileTab(tabfile);
     TabControl1->addTab(tabcmd, designedCaption(QStringLiteral("Tabcmd"), QStringLiteral("动作列表")));
     TabControl1->addTab(tabfile, designedCaption(QStringLiteral("Tabfile"), QStringLiteral("文件")));
     TabControl1->setMinimumHeight(80); // the tab area never collapses below this

@@ -9,14 +9,17 @@
 #include "link/receivedispatcher.h"
 #include "link/tdebugform.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
 
+class BoardFileModel;
 class CommandListModel;
 class DeviceComboBox;
 class DigitKeyFilter;
 class HostPlayback;
+class ListDownload;
 class ListGrid;
 class MessageLayer;
 class QAction;
@@ -208,7 +211,6 @@ private:
     QString Comportbaud; // saved baud rate, used once at start
     QStringList m_extraEntries; // device paths from the environment or --connect
     QHash<QString, QString> m_current;
-    QString m_fileListJson; // the board's file list as last stored, kept until the file manager shows it
     bool m_rxTickQueued = false;
     bool m_exiting = false; // File > Exit: no save at shutdown
 
@@ -281,4 +283,49 @@ private:
     std::unique_ptr<ReplyBranch> batchDownloadBranch();
     bool linkCarriesText(const QString &text) const;
     void showUpFileProgress(int percent);
+
+    // Board storage (tmain_storage.cpp)
+public:
+    BoardFileModel *boardFiles() const { return FileList; }
+    CommandListModel *readData() const { return ReadData; }
+    // Fills the file grid from a JSON file list; a text that is no JSON leaves it as
+    // it is, a JSON text that is no file list is reported.
+    void readfilename(const QString &Data);
+    void btndownClick();
+    void menufileRefreshClick();
+    void MenufilerenameClick();
+    void menufilerunClick();
+    void MenuinputcmdClick();
+    void MenufileopenClick();
+    void MenufiledelClick();
+    void MenufiledelallClick();
+    void menufilesetofflineClick();
+    void menufilenosetofflineClick();
+    void btnopenwithcmdClick();
+    void MenureadfilecopyClick();
+    void MenuItem13Click();
+
+private:
+    void buildFileTab(QWidget *tabfile);
+    void installStorageBranches();
+    void applyStorageHeaders();
+    QString storedFileList() const;
+    // The selected file's name when one is selected and can go into a command.
+    bool selectedBoardFile(QString &name);
+    // Run and set-offline: prefix + base + "GC" + times.
+    void runStoredFile(const QString &prefix);
+    // False, with a toast, for typed text that would not stay one command line.
+    bool typedTextUsable(const QString &text);
+
+    ListDownload *m_download = nullptr;
+    BoardFileModel *FileList = nullptr;
+    CommandListModel *ReadData = nullptr;
+    ListGrid *GridFile = nullptr;
+    ListGrid *StringGrid1 = nullptr;
+    QMenu *MenuFile = nullptr;
+    QMenu *Menureaddata = nullptr;
+    QAction *MenuUpFile = nullptr;
+    QPushButton *btnopenwithcmd = nullptr;
+    QElapsedTimer m_formatStarted;
+    QElapsedTimer m_rowShown; // when the download last selected its row
 };

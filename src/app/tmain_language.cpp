@@ -16,10 +16,11 @@ void Tmain::SetLanguage()
     for (const auto &[column, name] : {std::pair{CommandListModel::ColumnCmd, QStringLiteral("ColumnCmd")},
                                        std::pair{CommandListModel::ColumnIdent, QStringLiteral("ColumnIdent")}})
         CommandList->setHeader(column, pass.header(name, CommandList->header(column)));
+    applyStorageHeaders();
     pass.applyToTabs(TabControl1);
     pass.applyToControls(this);
-    for (const QList<QAction *> &menu :
-         {menuBar()->actions(), MenuCMD->actions(), m_panel->panelMenu()->actions()})
+    for (const QList<QAction *> &menu : {menuBar()->actions(), MenuCMD->actions(), MenuFile->actions(),
+                                         m_panel->panelMenu()->actions(), Menureaddata->actions()})
         pass.applyToMenu(menu);
     // The pass gives the connect button its "Connect" row; keep it true to the link.
     applyButtonLook(m_links.isOpen());

@@ -146,8 +146,6 @@ void Tmain::playRow(int row, const QString &line)
     CmdtoServoPosition(line);
     m_dispatcher.state().donotsend = false;
     SendData(line + QStringLiteral("\r\n"));
-    // Out now: the panel repaints before the event loop would write the socket.
-    m_links.flush();
 }
 
 void Tmain::MenueditClick()

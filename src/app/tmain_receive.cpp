@@ -22,6 +22,7 @@ void Tmain::installReplyBranches()
     m_dispatcher.addBranch(
         std::make_unique<PositionsReadBranch>([this](const QString &text) { pwmtoServoPosition(text); }));
     m_dispatcher.addBranch(std::make_unique<IdentityBranch>([this](const BoardIdentity &id) { applyIdentity(id); }));
+    installStorageBranches();
     m_dispatcher.addBranch(std::make_unique<LineEndBranch>());
 }
 
@@ -29,6 +30,12 @@ void Tmain::scheduleRXdata()
 {
     // Data arriving runs a tick at once, so the board's "A" is answered without
     // waiting for the 80 ms timer; several arrivals in one turn make one tick.
+    // While download rows stream, the tick runs right here: a turn of the event
+    // loop per row would cost the transfer a good part of its speed.
+    if (m_dispatcher.state().DownStart) {
+        RXdataTimer();
+        return;
+    }
     if (m_rxTickQueued)
         return;
     m_rxTickQueued = true;

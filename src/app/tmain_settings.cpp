@@ -45,7 +45,8 @@ void Tmain::LoadSettings()
         servo->updatePartColors();
     }
 
-    m_fileListJson = m_settings.value(Settings::kFileList);
+    if (const QString list = m_settings.value(Settings::kFileList); !list.isEmpty())
+        readfilename(list + QStringLiteral("\r\n"));
 
     m_dispatcher.state().donotsend = true;
     m_panel->XMLtoServoXY(true, m_settings.value(Settings::kServoSet));
@@ -82,7 +83,7 @@ void Tmain::FormClose()
         references += QStringLiteral("#%1P%2").arg(n).arg(m_panel->servo(n)->GetServoCK());
     values.append({Settings::kServoSet, m_panel->ServoXYtoString()});
     values.append({Settings::kReferPosition, references});
-    values.append({Settings::kFileList, m_fileListJson});
+    values.append({Settings::kFileList, storedFileList()});
     for (int n = 1; n <= 32; ++n)
         values.append({Settings::colorKey(n), ColorText::toText(m_panel->servo(n)->GetServoColor())});
     reportSettingsWrite(m_settings.setValues(values));

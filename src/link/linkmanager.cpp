@@ -202,23 +202,19 @@ bool LinkManager::send(const QString &text)
 
 bool LinkManager::sendBytes(const QByteArray &bytes)
 {
+    // Each write is handed to the system at once (flush never blocks) instead of at
+    // the next turn of the event loop: a download answers the board's every "A".
     if (m_serial.isOpen()) {
         m_serial.write(bytes);
+        m_serial.flush();
         return true;
     }
     if (tcpConnected()) {
         m_tcp->write(bytes);
+        m_tcp->flush();
         return true;
     }
     return false;
-}
-
-void LinkManager::flush()
-{
-    if (m_serial.isOpen())
-        m_serial.flush();
-    else if (tcpConnected())
-        m_tcp->flush();
 }
 
 QString LinkManager::takeReceived()

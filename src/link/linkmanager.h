@@ -53,11 +53,9 @@ public:
     // Writes text on the open link (GBK on serial, 7-bit ASCII on TCP). False when
     // no link is open; a failing serial write is dropped.
     bool send(const QString &text);
-    // Writes bytes unchanged on the open link (file blocks); false when none is open.
+    // Writes bytes unchanged on the open link (file blocks) and hands them to the
+    // system at once, without blocking; false when none is open.
     bool sendBytes(const QByteArray &bytes);
-    // Hands what was sent to the system now rather than at the next pass of the event
-    // loop, for senders that keep time. Never blocks.
-    void flush();
 
     // What arrived since the last call, decoded. Multi-byte characters split between
     // two reads come out whole.

@@ -1,0 +1,52 @@
+#include "boardfilenames.h"
+
+namespace {
+
+bool isControl(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+} // namespace
+
+bool BoardFileNames::isSafe(QStringView text)
+{
+    for (QChar c : text) {
+        if (isControl(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
+QString BoardFileNames::display(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name) {
+        switch (c.unicode()) {
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        default:
+            if (isControl(c.unicode()))
+                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+QString BoardFileNames::base(const QString &name)
+{
+    return QString(name).remove(QStringLiteral(".txt"));
+}

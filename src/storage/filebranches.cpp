@@ -1,0 +1,137 @@
+#include "filebranches.h"
+
+#include <chrono>
+
+namespace {
+constexpr QLatin1StringView kLineEnd{"\r\n"};
+constexpr QLatin1StringView kStart{"#Start"};
+constexpr QLatin1StringView kEnd{"#End"};
+} // namespace
+
+FileReadBranch::FileReadBranch(Hooks hooks)
+    : m_hooks(std::move(hooks))
+{
+}
+
+qint64 FileReadBranch::now() const
+{
+    if (m_hooks.nowMs)
+        return m_hooks.nowMs();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QStringList FileReadBranch::splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype begin = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(begin, i - begin));
+        if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
+            ++i;
+        begin = i + 1;
+    }
+    if (begin < size)
+        lines.append(text.mid(begin));
+    return lines;
+}
+
+ReplyBranch::Flow FileReadBranch::run(ReceiveState &state)
+{
+    if (!state.Freadbtn) {
+        m_active = false;
+        return Flow::Continue;
+    }
+    QString &text = state.usbrxdata;
+    const qint64 t = now();
+    if (!m_active || text.size() != m_seenSize) {
+        m_active = true;
+        m_lastData = t;
+    }
+    if (m_hooks.reading)
+        m_hooks.reading();
+
+    if (const qsizetype start = text.indexOf(kStart); start >= 0) {
+        const qsizetype end = text.indexOf(kLineEnd, start);
+        if (end >= 0) {
+            if (m_hooks.started)
+                m_hooks.started();
+            text.remove(start, end + kLineEnd.size() - start);
+        }
+    }
+    if (const qsizetype end = text.indexOf(kEnd); end >= 0) {
+        state.Freadbtn = false;
+        m_active = false;
+        text.remove(end, kEnd.size() + kLineEnd.size());
+        const QStringList lines = splitLines(text);
+        text.clear();
+        if (m_hooks.read)
+            m_hooks.read(lines);
+        return Flow::Continue;
+    }
+    m_seenSize = text.size();
+    if (t - m_lastData >= kSilence) {
+        // Whatever came is no complete file: drop it rather than fill a cut grid.
+        state.Freadbtn = false;
+        m_active = false;
+        text.clear();
+        if (m_hooks.timedOut)
+            m_hooks.timedOut();
+    }
+    return Flow::Continue;
+}
+
+MarkerBranch::MarkerBranch(DispatchStep step, QString marker, std::function<void()> action)
+    : m_step(step)
+    , m_marker(std::move(marker))
+    , m_action(std::move(action))
+{
+}
+
+ReplyBranch::Flow MarkerBranch::run(ReceiveState &state)
+{
+    if (state.usbrxdata.contains(m_marker)) {
+        state.usbrxdata.clear();
+        m_action();
+    }
+    return Flow::Continue;
+}
+
+LineFileListBranch::LineFileListBranch(std::function<void()> arriving)
+    : m_arriving(std::move(arriving))
+{
+}
+
+ReplyBranch::Flow LineFileListBranch::run(ReceiveState &state)
+{
+    if (state.usbrxdata.contains(QLatin1StringView("Name:")) && state.usbrxdata.contains(QLatin1StringView("Size")))
+        m_arriving();
+    return Flow::Continue;
+}
+
+JsonFileListBranch::JsonFileListBranch(std::function<void(const QString &)> listed, std::function<void()> empty)
+    : m_listed(std::move(listed))
+    , m_empty(std::move(empty))
+{
+}
+
+ReplyBranch::Flow JsonFileListBranch::run(ReceiveState &state)
+{
+    if (!state.readfilelist)
+        return Flow::Continue;
+    QString &text = state.usbrxdata;
+    const bool lineEnd = text.contains(kLineEnd);
+    if (lineEnd && text.contains(QLatin1StringView("FileList")))
+        m_listed(text);
+    else if (text.contains(QLatin1StringView("#\r\n")))
+        m_empty();
+    if (lineEnd) {
+        text.clear();
+        state.readfilelist = false;
+    }
+    return Flow::Continue;
+}

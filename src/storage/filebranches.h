@@ -1,0 +1,82 @@
+#pragma once
+
+#include "link/replybranch.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// A file read: everything between the "#Start" and "#End" lines becomes the read
+// grid. While it runs the toast is kept up; a read whose "#End" never comes ends
+// after kSilence without new data, so the dispatcher is not held for good.
+class FileReadBranch final : public ReplyBranch
+{
+public:
+    struct Hooks
+    {
+        std::function<void()> reading;                  // every tick of the read
+        std::function<void()> started;                  // "#Start": empty the grid
+        std::function<void(const QStringList &)> read;  // the lines, at "#End"
+        std::function<void()> timedOut;                 // no "#End" and no data for kSilence
+        std::function<qint64()> nowMs;                  // a monotonic clock; steady_clock if unset
+    };
+    static constexpr qint64 kSilence = 10000;
+
+    explicit FileReadBranch(Hooks hooks);
+    DispatchStep step() const override { return DispatchStep::FileRead; }
+    Flow run(ReceiveState &state) override;
+
+    // Lines split at CR LF, CR or LF; a final line end gives no empty last line.
+    static QStringList splitLines(const QString &text);
+
+private:
+    qint64 now() const;
+
+    Hooks m_hooks;
+    bool m_active = false;
+    qsizetype m_seenSize = 0;
+    qint64 m_lastData = 0;
+};
+
+// A reply recognised by a marker anywhere in the receive text: the text is emptied
+// and the action runs.
+class MarkerBranch final : public ReplyBranch
+{
+public:
+    MarkerBranch(DispatchStep step, QString marker, std::function<void()> action);
+    DispatchStep step() const override { return m_step; }
+    Flow run(ReceiveState &state) override;
+
+private:
+    DispatchStep m_step;
+    QString m_marker;
+    std::function<void()> m_action;
+};
+
+// "Name:" with "Size": a file list in line form is arriving. The text stays for the
+// later tests.
+class LineFileListBranch final : public ReplyBranch
+{
+public:
+    explicit LineFileListBranch(std::function<void()> arriving);
+    DispatchStep step() const override { return DispatchStep::LineFileList; }
+    Flow run(ReceiveState &state) override;
+
+private:
+    std::function<void()> m_arriving;
+};
+
+// The answer to a file-list request: the JSON list line, or "#" alone for no files.
+// The request ends at the first line end, whatever it brought.
+class JsonFileListBranch final : public ReplyBranch
+{
+public:
+    JsonFileListBranch(std::function<void(const QString &text)> listed, std::function<void()> empty);
+    DispatchStep step() const override { return DispatchStep::JsonFileList; }
+    Flow run(ReceiveState &state) override;
+
+private:
+    std::function<void(const QString &)> m_listed;
+    std::function<void()> m_empty;
+};

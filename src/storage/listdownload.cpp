@@ -1,0 +1,149 @@
+#include "listdownload.h"
+
+ListDownload::ListDownload(ReceiveState &state, std::function<int()> rowCount, std::function<QString(int)> row,
+                           QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_rowCount(std::move(rowCount))
+    , m_row(std::move(row))
+{
+    downtimeing.setInterval(kWaitToastMs);
+    for (QTimer *t : {&Timerdownend, &m_stopPause, &m_afterStored})
+        t->setSingleShot(true);
+    // "#Stop" must not come early: the board may still be storing the last row.
+    Timerdownend.setTimerType(Qt::PreciseTimer);
+    m_stopPause.setTimerType(Qt::PreciseTimer);
+    Timerdownend.setInterval(kEndDelayMs);
+    m_stopPause.setInterval(kStopPauseMs);
+    m_afterStored.setInterval(kAfterStoredMs);
+    connect(&downchaoshi, &QTimer::timeout, this, &ListDownload::downchaoshiTimer);
+    connect(&downtimeing, &QTimer::timeout, this, &ListDownload::downtimeingTimer);
+    connect(&Timerdownend, &QTimer::timeout, this, &ListDownload::TimerdownendTimer);
+    connect(&m_stopPause, &QTimer::timeout, this, &ListDownload::sendStop);
+    connect(&m_afterStored, &QTimer::timeout, this, &ListDownload::finishStored);
+    m_started.start();
+}
+
+void ListDownload::start()
+{
+    stopTimers();
+    m_afterStored.stop();
+    emit send(QStringLiteral("#Down\r\n"));
+    m_state.DownStart = true;
+    m_state.Downhang = 0;
+    m_phase = Phase::Announced;
+    m_lastPercent = -1;
+    emit progress(0);
+    setBusy(true);
+    downchaoshi.start(kRowTimeoutMs);
+    downtimeing.start();
+    m_started.start();
+}
+
+void ListDownload::nextRow()
+{
+    setFastPace(true);
+    m_phase = Phase::Streaming;
+    const int n = m_rowCount();
+    const int row = m_state.Downhang;
+    if (n > 0 && row < n) {
+        emit rowSending(row);
+        const int percent = int(qint64(row) * 100 / n);
+        if (percent != m_lastPercent) {
+            m_lastPercent = percent;
+            emit progress(percent);
+        }
+        emit send(m_row(row) + QStringLiteral("\r\n"));
+        // The 5 s run from this row on. Restarting the timer for every row would cost
+        // the stream its speed; the timer checks this stamp when it fires instead.
+        m_rowSent.start();
+        if (!downchaoshi.isActive())
+            downchaoshi.start(kRowTimeoutMs);
+    }
+    ++m_state.Downhang;
+    // ">=": a list that shrank under the transfer still ends it.
+    if (m_state.Downhang >= n) {
+        m_state.DownStart = false;
+        m_state.Downhang = 0;
+        m_phase = Phase::Ending;
+        Timerdownend.start();
+        downchaoshi.stop();
+        setFastPace(false);
+    }
+}
+
+void ListDownload::TimerdownendTimer()
+{
+    Timerdownend.stop();
+    emit progress(100);
+    m_stopPause.start();
+}
+
+void ListDownload::sendStop()
+{
+    emit send(QStringLiteral("#Stop\r\n"));
+    m_phase = Phase::Confirming;
+    // A board that never confirms ends like one that stops asking for rows.
+    downchaoshi.start(kRowTimeoutMs);
+}
+
+void ListDownload::stored(const QString &number)
+{
+    stopTimers();
+    m_state.DownStart = false;
+    m_state.Downhang = 0;
+    setFastPace(false);
+    m_phase = Phase::Idle;
+    emit progress(100);
+    emit succeeded(number, elapsedSeconds());
+    m_afterStored.start();
+}
+
+void ListDownload::finishStored()
+{
+    setBusy(false);
+    emit fileListWanted();
+}
+
+void ListDownload::downtimeingTimer()
+{
+    emit waiting();
+}
+
+void ListDownload::downchaoshiTimer()
+{
+    if (m_phase == Phase::Streaming && m_rowSent.isValid() && m_rowSent.elapsed() < kRowTimeoutMs) {
+        downchaoshi.start(int(kRowTimeoutMs - m_rowSent.elapsed()));
+        return;
+    }
+    m_state.DownStart = false;
+    m_state.Downhang = 0;
+    m_phase = Phase::Idle;
+    emit progressReset();
+    stopTimers();
+    setFastPace(false);
+    setBusy(false);
+    emit timedOut();
+}
+
+void ListDownload::stopTimers()
+{
+    for (QTimer *t : {&downchaoshi, &downtimeing, &Timerdownend, &m_stopPause})
+        t->stop();
+}
+
+void ListDownload::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
+void ListDownload::setFastPace(bool fast)
+{
+    if (fast == m_fast)
+        return;
+    m_fast = fast;
+    emit fastPaceChanged(fast);
+}

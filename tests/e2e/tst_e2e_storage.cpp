@@ -1,0 +1,353 @@
+// Board storage end to end: the real window downloads the command list into the
+// simulated board and manages the board's files, over TCP and a pseudo-terminal.
+#include "boardsim.h"
+#include "windowprobe.h"
+
+#include "editor/commandlistmodel.h"
+#include "storage/boardfilelist.h"
+#include "storage/boardfilemodel.h"
+#include "storage/listdownload.h"
+#include "ui/listgrid.h"
+#include "ui/tmsgframe.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+const QStringList kRows{"#1P1500T1000", "#2P1600T500", "#Delay=100", "#1P1200#2P1800T800"};
+
+QStringList names(const BoardFileModel *model)
+{
+    QStringList out;
+    for (const BoardFile &f : model->files())
+        out << f.name;
+    return out;
+}
+
+QString message()
+{
+    TMsgFrame *frame = TMsgFrame::CurrentMsgFrame();
+    return frame && frame->isVisible() ? frame->Msg() : QString();
+}
+
+// Answers the box on screen and waits until it is gone, so the next one can open.
+bool answer(TMsgDlgBtn button, const QString &typed = {})
+{
+    TMsgFrame *frame = TMsgFrame::CurrentMsgFrame();
+    if (!frame)
+        return false;
+    if (!typed.isNull())
+        frame->input()->setText(typed);
+    QTest::mouseClick(frame->button(button), Qt::LeftButton);
+    return QTest::qWaitFor([] { return TMsgFrame::CurrentMsgFrame() == nullptr; }, 5000);
+}
+
+bool selectFile(Tmain *w, const QString &name)
+{
+    const int row = int(names(w->boardFiles()).indexOf(name));
+    if (row < 0)
+        return false;
+    w->findChild<ListGrid *>(QStringLiteral("GridFile"))->selectRow(row);
+    return true;
+}
+
+bool connected(WindowProbe &probe, Tmain *w)
+{
+    return QTest::qWaitFor([&] { return !probe.version().isEmpty(); }, 5000) && w->links().isOpen();
+}
+
+// The four-row download, its progress, the end and the refresh; the same on both links.
+void downloadFourRows(BoardSim &sim, WindowProbe &probe, Tmain *w)
+{
+    w->commandList()->setLines(kRows);
+    auto *download = w->findChild<ListDownload *>();
+    QVERIFY(download);
+    QSignalSpy progress(download, &ListDownload::progress);
+    auto *btndown = probe.child<QPushButton>("btndown");
+    QVERIFY(btndown->isEnabled());
+    QTest::mouseClick(btndown, Qt::LeftButton);
+    QVERIFY(!btndown->isEnabled());
+    QVERIFY(w->commandList()->isReadOnly());
+
+    QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Download Success : 4\r\n"), 10000);
+    QCOMPARE(probe.child<QLabel>("Label2")->text(), QStringLiteral("100%"));
+    QList<int> percents;
+    for (const QList<QVariant> &args : progress)
+        percents << args.at(0).toInt();
+    QCOMPARE(percents, QList<int>({0, 0, 25, 50, 75, 100, 100})); // start, rows, end, confirmation
+    QVERIFY(answer(TMsgDlgBtn::mbOK));
+
+    QTRY_VERIFY_WITH_TIMEOUT(names(w->boardFiles()).contains(QStringLiteral("1.txt")), 5000);
+    QVERIFY(btndown->isEnabled());
+    QVERIFY(!w->commandList()->isReadOnly());
+    QVERIFY(!w->dispatcher().state().DownStart);
+
+    QStringList lines = sim.receivedLines();
+    lines.removeFirst(); // the identity query
+    const QStringList expected = QStringList{"#Down"} + kRows + QStringList{"#Stop", "#FList#Flist"};
+    QCOMPARE(lines, expected);
+    qint64 lastRow = -1;
+    qint64 stop = -1;
+    for (const BoardSim::Event &e : sim.events()) {
+        if (e.what == QLatin1StringView("rx ") + kRows.last())
+            lastRow = e.ms;
+        else if (e.what == QLatin1StringView("rx #Stop"))
+            stop = e.ms;
+    }
+    QVERIFY2(stop - lastRow >= 550, qPrintable(QString::number(stop - lastRow)));
+}
+
+} // namespace
+
+class TestE2eStorage final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void downloadOverTcp()
+    {
+        QTemporaryDir storage;
+        BoardSim sim({QStringLiteral("--storage"), storage.path()});
+        QVERIFY(sim.start(true, false));
+        WindowProbe probe;
+        Tmain *w = probe.open({QStringLiteral("--connect"), sim.tcpUrl()});
+        QVERIFY(connected(probe, w));
+        downloadFourRows(sim, probe, w);
+        QFile stored(storage.filePath(QStringLiteral("1.txt")));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), kRows.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
+
+        // The list shown is kept at shutdown and back at the next start.
+        w->close();
+        QVERIFY2(probe.config(QStringLiteral("FileList")).contains(QLatin1StringView(R"({"name":"1.txt","size":)")),
+                 qPrintable(probe.config(QStringLiteral("FileList"))));
+        Tmain *again = probe.open();
+        QVERIFY(names(again->boardFiles()).contains(QStringLiteral("1.txt")));
+    }
+
+    void downloadOverPty()
+    {
+        BoardSim sim({});
+        QVERIFY(sim.start(false, true));
+        WindowProbe probe;
+        Tmain *w = probe.open({QStringLiteral("--connect"), sim.ptyPath()});
+        QVERIFY(connected(probe, w));
+        downloadFourRows(sim, probe, w);
+    }
+
+    void emptyListAndSilentBoard()
+    {
+        BoardSim sim({QStringLiteral("--silence")});
+        QVERIFY(sim.start(true, false));
+        WindowProbe probe;
+        Tmain *w = probe.open({QStringLiteral("--connect"), sim.tcpUrl()});
+        QTRY_VERIFY(w->links().isOpen());
+        auto *btndown = probe.child<QPushButton>("btndown");
+        QTest::mouseClick(btndown, Qt::LeftButton);
+        QCOMPARE(probe.toast(), QStringLiteral("List is empty"));
+
+        w->commandList()->setLines(kRows);
+        QTest::mouseClick(btndown, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("Downloading files , please wait ."), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Download timeout"), 10000);
+        QVERIFY(!w->dispatcher().state().DownStart);
+        QCOMPARE(probe.child<QProgressBar>("ProgressBar")->value(), 0);
+        // The time-out gives the list and the button back.
+        QVERIFY(btndown->isEnabled());
+        QVERIFY(!w->commandList()->isReadOnly());
+        QVERIFY(answer(TMsgDlgBtn::mbOK));
+        QTest::mouseClick(btndown, Qt::LeftButton);
+        QTRY_COMPARE(sim.receivedLines().count(QStringLiteral("#Down")), 2);
+    }
+
+    void fileManager()
+    {
+        QTemporaryDir storage;
+        {
+            QFile f(storage.filePath(QStringLiteral("3.txt")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#1P1500T1000\r\n\r\n#2P1600T500\r\n");
+        }
+        BoardSim sim({QStringLiteral("--storage"), storage.path(), QStringLiteral("--format-time"),
+                      QStringLiteral("300")});
+        QVERIFY(sim.start(true, false));
+        WindowProbe probe;
+        Tmain *w = probe.open({QStringLiteral("--connect"), sim.tcpUrl()});
+        QVERIFY(connected(probe, w));
+
+        // Refresh.
+        w->menufileRefreshClick();
+        QTRY_COMPARE_WITH_TIMEOUT(names(w->boardFiles()), QStringList({"3.txt", "conf"}), 5000);
+
+        // Read, then load into the command list.
+        QVERIFY(selectFile(w, QStringLiteral("3.txt")));
+        w->MenufileopenClick();
+        QTRY_COMPARE_WITH_TIMEOUT(w->readData()->lines(), QStringList({"#1P1500T1000", "", "#2P1600T500"}), 5000);
+        QVERIFY(!w->dispatcher().state().Freadbtn);
+        QCOMPARE(w->readData()->data(w->readData()->index(2, 0)).toString(), QStringLiteral("03"));
+        probe.child<QTabWidget>("TabControl1")->setCurrentIndex(1);
+        QTest::mouseClick(probe.child<QPushButton>("btnopenwithcmd"), Qt::LeftButton);
+        QCOMPARE(w->commandList()->lines(), QStringList({"#1P1500T1000", "", "#2P1600T500"}));
+        QCOMPARE(probe.child<QTabWidget>("TabControl1")->currentIndex(), 0);
+
+        // Run twice; the board says when it is done.
+        w->menufilerunClick();
+        QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("2")));
+        QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("Action group has finished running"), 8000);
+        QVERIFY(sim.receivedLines().contains(QStringLiteral("#3GC2")));
+
+        // A count that would carry more than a number is refused.
+        w->menufilesetofflineClick();
+        QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("5#Format")));
+        QCOMPARE(probe.toast(), QStringLiteral("Please enter the number of times you need to run (1-999)"));
+        w->menufilesetofflineClick();
+        QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("5")));
+        QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("Work Offline setting success"), 5000);
+        QVERIFY(sim.receivedLines().contains(QStringLiteral("#Enable#3GC5")));
+
+        // Rename, and the list refreshes itself.
+        w->MenufilerenameClick();
+        QCOMPARE(TMsgFrame::CurrentMsgFrame()->input()->text(), QStringLiteral("3"));
+        QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("walk")));
+        QTRY_COMPARE_WITH_TIMEOUT(names(w->boardFiles()), QStringList({"conf", "walk.txt"}), 5000);
+        QVERIFY(sim.receivedLines().contains(QStringLiteral("#FRname-3.txt-walk.txt")));
+
+        // The settings file is protected.
+        QVERIFY(selectFile(w, QStringLiteral("conf")));
+        w->MenufiledelClick();
+        QCOMPARE(probe.toast(), QStringLiteral("This is a system configuration files can not be deleted"));
+        QVERIFY(!TMsgFrame::CurrentMsgFrame());
+        w->MenufilerenameClick();
+        QVERIFY(!TMsgFrame::CurrentMsgFrame());
+
+        // Delete after confirmation.
+        QVERIFY(selectFile(w, QStringLiteral("walk.txt")));
+        w->MenufiledelClick();
+        QCOMPARE(message(), QStringLiteral("Are you sure you want to delete this file?"));
+        QVERIFY(answer(TMsgDlgBtn::mbYes));
+        QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("File deleted successfully"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(names(w->boardFiles()), QStringList({"conf"}), 5000);
+        QVERIFY(!QFile::exists(storage.filePath(QStringLiteral("walk.txt"))));
+
+        // Format: the list empties, the long toast shows, the board finishes, the list comes back.
+        w->MenufiledelallClick();
+        QVERIFY(answer(TMsgDlgBtn::mbYes));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.toast().startsWith(QLatin1StringView("Start formatting")), 5000);
+        QVERIFY(w->boardFiles()->files().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("Format Success"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(names(w->boardFiles()), QStringList({"conf"}), 5000);
+
+        // Input command: sent as typed, but only as one line.
+        w->MenuinputcmdClick();
+        QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("#Disable")));
+        QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("Disable Offline Success"), 5000);
+        const int before = int(sim.receivedLines().size());
+        w->MenuinputcmdClick();
+        QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("#Disable\r\n#Format")));
+        QCOMPARE(probe.toast(), QStringLiteral("The text must not hold line breaks or other control characters."));
+        QTest::qWait(200);
+        QCOMPARE(sim.receivedLines().size(), before);
+    }
+
+    // A board whose list names a file with a line break in it: the name is shown
+    // escaped and never goes into a command. Then a list that is JSON but no list.
+    void fileNameWithLineBreakIsRefused()
+    {
+        QTcpServer fake;
+        QVERIFY(fake.listen(QHostAddress::LocalHost));
+        QByteArray received;
+        QByteArrayList answers{R"({"FileList":[{"name":"x\r\n#Format","size":1},{"name":"ok.txt","size":2}]})"
+                               "\r\n",
+                               R"({"FileList":[{"name":"ok.txt"}]})"
+                               "\r\n"};
+        QPointer<QTcpSocket> peer;
+        connect(&fake, &QTcpServer::newConnection, this, [&] {
+            peer = fake.nextPendingConnection();
+            connect(peer, &QTcpSocket::readyRead, this, [&] {
+                received += peer->readAll();
+                while (received.count("#FList#Flist\r\n") > 2 - answers.size() && !answers.isEmpty())
+                    peer->write(answers.takeFirst());
+            });
+        });
+        WindowProbe probe;
+        Tmain *w = probe.open({QStringLiteral("--connect"), QStringLiteral("tcp://127.0.0.1:%1").arg(fake.serverPort())});
+        QTRY_VERIFY(w->links().isOpen());
+        w->menufileRefreshClick();
+        QTRY_COMPARE_WITH_TIMEOUT(w->boardFiles()->count(), 2, 5000);
+        QCOMPARE(w->boardFiles()->data(w->boardFiles()->index(0, 0)).toString(), QStringLiteral("x\\r\\n#Format"));
+
+        QVERIFY(selectFile(w, QStringLiteral("x\r\n#Format")));
+        const QString refused = QStringLiteral("This file name holds control characters and cannot be used in a command.");
+        for (void (Tmain::*op)() : {&Tmain::MenufileopenClick, &Tmain::MenufiledelClick, &Tmain::MenufilerenameClick,
+                                    &Tmain::menufilerunClick, &Tmain::menufilesetofflineClick}) {
+            (w->*op)();
+            QCOMPARE(probe.toast(), refused);
+            QVERIFY(!TMsgFrame::CurrentMsgFrame());
+        }
+        QTest::qWait(200);
+        QVERIFY(!received.contains("#Format"));
+        QVERIFY(!received.contains("#FRead"));
+        QVERIFY(!w->dispatcher().state().Freadbtn);
+
+        // The stored form keeps the name intact and escaped.
+        w->close(); // the save at shutdown
+        QVERIFY(probe.config(QStringLiteral("FileList")).contains(QLatin1StringView(R"("x\r\n#Format")")));
+        w->show();
+
+        // A list without sizes is reported once, and the request ends with it.
+        w->menufileRefreshClick();
+        QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("The board sent a file list that cannot be read; it was ignored."),
+                                  5000);
+        QCOMPARE(w->boardFiles()->count(), 0);
+        QTRY_VERIFY(!w->dispatcher().state().readfilelist);
+        QVERIFY(w->dispatcher().state().usbrxdata.isEmpty());
+    }
+
+    void longStoredListComesBackWhole()
+    {
+        QList<BoardFile> files;
+        for (int i = 1; i <= 200; ++i)
+            files.append({QStringLiteral("action%1.txt").arg(i), 100 + i});
+        const QByteArray stored = BoardFileList::stored(files).toUtf8();
+        QVERIFY(stored.size() > 4000);
+        WindowProbe probe("[Config]\nLang=English\nFileList=" + stored + "\n");
+        Tmain *w = probe.open();
+        QCOMPARE(w->boardFiles()->files(), files);
+        w->close();
+        QCOMPARE(probe.config(QStringLiteral("FileList")).toUtf8(), stored);
+    }
+
+    void captionsFollowTheLanguage()
+    {
+        WindowProbe probe("[Config]\nLang=zh-CN\n");
+        Tmain *w = probe.open();
+        QCOMPARE(w->boardFiles()->header(BoardFileModel::colfilename), QStringLiteral("文件名"));
+        w->MenuEnglishClick();
+        QCOMPARE(w->boardFiles()->header(BoardFileModel::colfilename), QStringLiteral("File Name"));
+        QCOMPARE(w->boardFiles()->header(BoardFileModel::colfilesize), QStringLiteral("Size"));
+        QCOMPARE(w->readData()->header(CommandListModel::ColumnIdent), QStringLiteral("NO."));
+        QCOMPARE(w->readData()->header(CommandListModel::ColumnCmd), QStringLiteral("Data"));
+        QCOMPARE(probe.child<QPushButton>("btnopenwithcmd")->text(), QStringLiteral("Load to Command list"));
+        QStringList captions;
+        for (QAction *a : probe.child<QMenu>("MenuFile")->actions())
+            captions << a->text();
+        QCOMPARE(captions, QStringList({"Refresh", "Rename", "Run", "Input Command", "Read", "Delete", "Format", "",
+                                        "Set to offline Run", "Disable Offline", "Download files"}));
+        QVERIFY(!probe.child<QAction>("MenuUpFile")->isEnabled());
+        captions.clear();
+        for (QAction *a : probe.child<QMenu>("Menureaddata")->actions())
+            captions << a->text();
+        QCOMPARE(captions, QStringList({"Copy", "清空"}));
+    }
+};
+
+QTEST_MAIN(TestE2eStorage)
+#include "tst_e2e_storage.moc"
