@@ -9,6 +9,7 @@
 #include "storage/listdownload.h"
 #include "ui/listgrid.h"
 #include "ui/tmsgframe.h"
+#include "upload/tsvformsvupfiles.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -341,7 +342,10 @@ private slots:
             captions << a->text();
         QCOMPARE(captions, QStringList({"Refresh", "Rename", "Run", "Input Command", "Read", "Delete", "Format", "",
                                         "Set to offline Run", "Disable Offline", "Download files"}));
-        QVERIFY(!probe.child<QAction>("MenuUpFile")->isEnabled());
+        probe.child<QAction>("MenuUpFile")->trigger();
+        QVERIFY(TsvFormsvUpFiles::UpFilesFrame());
+        TsvFormsvUpFiles::UpFilesFrame()->btExitClick();
+        QTRY_VERIFY(!TsvFormsvUpFiles::UpFilesFrame());
         captions.clear();
         for (QAction *a : probe.child<QMenu>("Menureaddata")->actions())
             captions << a->text();
