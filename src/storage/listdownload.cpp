@@ -47,13 +47,14 @@ void ListDownload::nextRow()
     const int n = m_rowCount();
     const int row = m_state.Downhang;
     if (n > 0 && row < n) {
+        // The row goes out first, so the board works on it while the window shows it.
+        emit send(m_row(row) + QStringLiteral("\r\n"));
         emit rowSending(row);
         const int percent = int(qint64(row) * 100 / n);
         if (percent != m_lastPercent) {
             m_lastPercent = percent;
             emit progress(percent);
         }
-        emit send(m_row(row) + QStringLiteral("\r\n"));
         // The 5 s run from this row on. Restarting the timer for every row would cost
         // the stream its speed; the timer checks this stamp when it fires instead.
         m_rowSent.start();
