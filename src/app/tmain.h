@@ -19,6 +19,7 @@ class CommandListModel;
 class DeviceComboBox;
 class DigitKeyFilter;
 class HostPlayback;
+class LanguagePass;
 class ListDownload;
 class ListGrid;
 class MessageLayer;
@@ -308,7 +309,7 @@ public:
 private:
     void buildFileTab(QWidget *tabfile);
     void installStorageBranches();
-    void applyStorageHeaders();
+    void applyStorageHeaders(const LanguagePass &pass);
     QString storedFileList() const;
     // The selected file's name when one is selected and can go into a command.
     bool selectedBoardFile(QString &name);

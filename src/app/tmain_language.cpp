@@ -16,7 +16,7 @@ void Tmain::SetLanguage()
     for (const auto &[column, name] : {std::pair{CommandListModel::ColumnCmd, QStringLiteral("ColumnCmd")},
                                        std::pair{CommandListModel::ColumnIdent, QStringLiteral("ColumnIdent")}})
         CommandList->setHeader(column, pass.header(name, CommandList->header(column)));
-    applyStorageHeaders();
+    applyStorageHeaders(pass);
     pass.applyToTabs(TabControl1);
     pass.applyToControls(this);
     for (const QList<QAction *> &menu : {menuBar()->actions(), MenuCMD->actions(), MenuFile->actions(),

@@ -9,8 +9,8 @@
 #include "storage/downloadbranches.h"
 #include "storage/filebranches.h"
 #include "storage/listdownload.h"
+#include "ui/languagepass.h"
 #include "ui/listgrid.h"
-#include "ui/texttable.h"
 #include "ui/tmsgframe.h"
 
 #include <QAction>
@@ -235,20 +235,16 @@ void Tmain::installStorageBranches()
         [this] { FileList->clear(); }));
 }
 
-void Tmain::applyStorageHeaders()
+void Tmain::applyStorageHeaders(const LanguagePass &pass)
 {
-    const auto header = [this](const char *name, const QString &current) {
-        const QString row = QStringLiteral("Tmain.") + key(name) + QStringLiteral(".Header");
-        return TextTable::PickLangText(TextTable::builtIn().raw(TextTable::kOther, row, current), FLanguage);
-    };
     FileList->setHeader(BoardFileModel::colfilename,
-                        header("colfilename", FileList->header(BoardFileModel::colfilename)));
+                        pass.header(key("colfilename"), FileList->header(BoardFileModel::colfilename)));
     FileList->setHeader(BoardFileModel::colfilesize,
-                        header("colfilesize", FileList->header(BoardFileModel::colfilesize)));
+                        pass.header(key("colfilesize"), FileList->header(BoardFileModel::colfilesize)));
     ReadData->setHeader(CommandListModel::ColumnIdent,
-                        header("StringColumn1", ReadData->header(CommandListModel::ColumnIdent)));
+                        pass.header(key("StringColumn1"), ReadData->header(CommandListModel::ColumnIdent)));
     ReadData->setHeader(CommandListModel::ColumnCmd,
-                        header("StringColumn2", ReadData->header(CommandListModel::ColumnCmd)));
+                        pass.header(key("StringColumn2"), ReadData->header(CommandListModel::ColumnCmd)));
 }
 
 void Tmain::readfilename(const QString &Data)

@@ -161,13 +161,12 @@ bool TsvFormsvUpFiles::eventFilter(QObject *watched, QEvent *event)
 
 void TsvFormsvUpFiles::SetLanguage()
 {
-    const TextTable &table = TextTable::builtIn();
+    const LanguagePass pass(kClassName, m_host.language);
     for (int c = 0; c < UpFileGrid->columnCount(); ++c) {
         QTableWidgetItem *item = UpFileGrid->horizontalHeaderItem(c);
-        const QString key = kClassName + u'.' + item->data(Qt::UserRole).toString() + QStringLiteral(".Header");
-        item->setText(TextTable::PickLangText(table.raw(TextTable::kOther, key, item->text()), m_host.language));
+        item->setText(pass.header(item->data(Qt::UserRole).toString(), item->text()));
     }
-    LanguagePass(kClassName, m_host.language).applyToControls(this);
+    pass.applyToControls(this);
 }
 
 QString TsvFormsvUpFiles::LangString(const QString &key) const
