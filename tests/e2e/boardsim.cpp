@@ -90,6 +90,13 @@ QStringList BoardSim::receivedLines() const
     return lines;
 }
 
+QStringList BoardSim::receivedCommands() const
+{
+    QStringList lines = receivedLines();
+    lines.removeIf([](const QString &line) { return line.startsWith(QLatin1StringView("#Veri+")); });
+    return lines;
+}
+
 QByteArray BoardSim::receivedBytes() const
 {
     QFile f(m_dir.filePath(QStringLiteral("rx.log")));

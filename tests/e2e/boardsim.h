@@ -27,6 +27,8 @@ public:
 
     QList<Event> events() const;
     QStringList receivedLines() const; // the "rx" events' lines
+    // The received lines without the identity queries the window sends on its own.
+    QStringList receivedCommands() const;
     QByteArray receivedBytes() const;
 
 private:

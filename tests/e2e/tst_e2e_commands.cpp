@@ -16,17 +16,6 @@
 
 namespace {
 
-// What reached the board after the identity query.
-QStringList sent(const BoardSim &sim)
-{
-    QStringList out;
-    for (const QString &line : sim.receivedLines()) {
-        if (!line.startsWith(QLatin1StringView("#Veri+")))
-            out << line;
-    }
-    return out;
-}
-
 void showOnly(ServoPanel *panel, std::initializer_list<int> channels)
 {
     for (int n = 1; n <= 32; ++n)
@@ -173,18 +162,18 @@ private slots:
         w->panel()->Servocankao()[3] = 1480;
 
         clickRow(w->commandGrid(), 0);
-        QTRY_COMPARE(sent(*m_sim), QStringList{QStringLiteral("#1P1600#2P1700T500")});
+        QTRY_COMPARE(m_sim->receivedCommands(), QStringList{QStringLiteral("#1P1600#2P1700T500")});
         QCOMPARE(w->panel()->servo(1)->GetServoDQ(), 1600);
         QCOMPARE(w->panel()->servo(2)->GetServoDQ(), 1700);
         QCOMPARE(w->timeBox()->text(), QStringLiteral("500"));
 
         clickRow(w->commandGrid(), 1);
-        QTRY_COMPARE(sent(*m_sim).size(), 2);
+        QTRY_COMPARE(m_sim->receivedCommands().size(), 2);
         clickRow(w->commandGrid(), 2);
-        QTRY_COMPARE(sent(*m_sim).size(), 3);
+        QTRY_COMPARE(m_sim->receivedCommands().size(), 3);
         clickRow(w->commandGrid(), 3);
-        QTRY_COMPARE(sent(*m_sim).size(), 4);
-        QCOMPARE(sent(*m_sim).mid(1),
+        QTRY_COMPARE(m_sim->receivedCommands().size(), 4);
+        QCOMPARE(m_sim->receivedCommands().mid(1),
                  (QStringList{QStringLiteral("#MP3=0002"), QStringLiteral("#Delay=5"), QStringLiteral("#3P+20T300")}));
         QCOMPARE(w->panel()->servo(3)->GetServoDQ(), 1500);
         QCOMPARE(w->timeBox()->text(), QStringLiteral("300"));
@@ -193,7 +182,7 @@ private slots:
         QTest::keyClick(w->commandGrid(), Qt::Key_Up);
         QCOMPARE(w->commandGrid()->selectedRow(), 2);
         QTest::qWait(200);
-        QCOMPARE(sent(*m_sim).size(), 4);
+        QCOMPARE(m_sim->receivedCommands().size(), 4);
     }
 
     void referencesSetReturnedToAndReadBack()
@@ -203,29 +192,29 @@ private slots:
         ServoPanel *panel = w->panel();
         showOnly(panel, {1, 2});
         panel->servo(1)->SetServoDQ(1600);
-        QTRY_COMPARE(sent(*m_sim).size(), 1); // live moves
+        QTRY_COMPARE(m_sim->receivedCommands().size(), 1); // live moves
         panel->servo(2)->SetServoDQ(1400);
-        QTRY_COMPARE(sent(*m_sim).size(), 2);
-        const qsizetype base = sent(*m_sim).size();
+        QTRY_COMPARE(m_sim->receivedCommands().size(), 2);
+        const qsizetype base = m_sim->receivedCommands().size();
 
         panel->menuAction(u"MenuItem8")->trigger();
-        QTRY_COMPARE(sent(*m_sim).mid(base), QStringList{QStringLiteral("#CK#1P1600#2P1400T1000")});
+        QTRY_COMPARE(m_sim->receivedCommands().mid(base), QStringList{QStringLiteral("#CK#1P1600#2P1400T1000")});
         QCOMPARE(m_probe->config(Settings::kReferPosition), QStringLiteral("#1P1600#2P1400"));
         QCOMPARE(panel->servo(1)->GetServoXD(), 0);
         QCOMPARE(panel->servo(2)->GetServoCK(), 1400);
 
         panel->servo(1)->SetServoDQ(1800);
-        QTRY_COMPARE(sent(*m_sim).size(), base + 2);
+        QTRY_COMPARE(m_sim->receivedCommands().size(), base + 2);
         panel->menuAction(u"MenuItem9")->trigger();
-        QTRY_COMPARE(sent(*m_sim).constLast(), QStringLiteral("#1P1600#2P1400T2000"));
+        QTRY_COMPARE(m_sim->receivedCommands().constLast(), QStringLiteral("#1P1600#2P1400T2000"));
         QCOMPARE(panel->servo(1)->GetServoDQ(), 1600);
 
         // Forget the references here, then read the board's: they come back, the
         // panel follows them, and nothing is sent in return.
         w->SetReferPosition(QStringLiteral("#1P1500#2P1500"));
         panel->servo(1)->SetServoDQ(1700);
-        QTRY_COMPARE(sent(*m_sim).constLast(), QStringLiteral("#1P1700T100"));
-        const qsizetype before = sent(*m_sim).size();
+        QTRY_COMPARE(m_sim->receivedCommands().constLast(), QStringLiteral("#1P1700T100"));
+        const qsizetype before = m_sim->receivedCommands().size();
         panel->menuAction(u"MenuReadCK")->trigger();
         QTRY_COMPARE(panel->servo(1)->GetServoCK(), 1600);
         QCOMPARE(panel->servo(2)->GetServoCK(), 1400);
@@ -233,7 +222,7 @@ private slots:
         QCOMPARE(panel->servo(1)->GetServoDQ(), 1600);
         QCOMPARE(panel->servo(1)->GetServoXD(), 0);
         QTest::qWait(200);
-        QCOMPARE(sent(*m_sim).mid(before), QStringList{QStringLiteral("#ReCK")});
+        QCOMPARE(m_sim->receivedCommands().mid(before), QStringList{QStringLiteral("#ReCK")});
     }
 
     void readBackMovesThePanelAndSendsNothing()
@@ -241,17 +230,17 @@ private slots:
         Tmain *w = connected();
         QVERIFY(w);
         w->SendData(QStringLiteral("#3P1234#4P2100T100\r\n"));
-        QTRY_COMPARE(sent(*m_sim).size(), 1);
+        QTRY_COMPARE(m_sim->receivedCommands().size(), 1);
         w->panel()->button(u"btnreadpwm")->click();
         QTRY_COMPARE(w->panel()->servo(3)->GetServoDQ(), 1234);
         QCOMPARE(w->panel()->servo(4)->GetServoDQ(), 2100);
         QCOMPARE(w->panel()->servo(4)->GetServoCK(), 1500);
         QTest::qWait(200);
-        QCOMPARE(sent(*m_sim).mid(1), QStringList{QStringLiteral("#255PRAD")});
+        QCOMPARE(m_sim->receivedCommands().mid(1), QStringList{QStringLiteral("#255PRAD")});
 
         w->panel()->button(u"btnsl")->click();
         w->panel()->button(u"btnstop")->click();
-        QTRY_COMPARE(sent(*m_sim).mid(2), (QStringList{QStringLiteral("#255PULK"), QStringLiteral("#STOP")}));
+        QTRY_COMPARE(m_sim->receivedCommands().mid(2), (QStringList{QStringLiteral("#255PULK"), QStringLiteral("#STOP")}));
     }
 
     void channelDoubleClicksOnBusServoBoards_data()
@@ -278,7 +267,7 @@ private slots:
         emit panel->editbarnumDoubleClicked(5);
         emit panel->labDoubleClicked(7);
         QTest::qWait(300);
-        QCOMPARE(sent(*m_sim), expected);
+        QCOMPARE(m_sim->receivedCommands(), expected);
     }
 };
 

@@ -13,18 +13,6 @@
 #include <QSlider>
 #include <QTest>
 
-namespace {
-QStringList servoLines(const BoardSim &sim)
-{
-    QStringList out;
-    for (const QString &line : sim.receivedLines()) {
-        if (!line.startsWith(QLatin1StringView("#Veri+")))
-            out << line;
-    }
-    return out;
-}
-} // namespace
-
 class TestE2ePanel final : public QObject
 {
     Q_OBJECT
@@ -60,9 +48,9 @@ private slots:
             s5->SetServoDQ(p);
             QTest::qWait(4);
         }
-        QTRY_VERIFY(servoLines(*m_sim).contains(QStringLiteral("#5P1720T100")));
+        QTRY_VERIFY(m_sim->receivedCommands().contains(QStringLiteral("#5P1720T100")));
         QTest::qWait(100);
-        const QStringList lines = servoLines(*m_sim);
+        const QStringList lines = m_sim->receivedCommands();
         QCOMPARE(lines.constLast(), QStringLiteral("#5P1720T100"));
         QVERIFY(lines.size() < 12); // throttled, not one per change
         for (const QString &line : lines)
@@ -70,11 +58,11 @@ private slots:
                      qPrintable(line));
 
         // Channel 3 then channel 7 within the 10 ms: only channel 7 goes out.
-        const qsizetype before = servoLines(*m_sim).size();
+        const qsizetype before = m_sim->receivedCommands().size();
         w->panel()->servo(3)->SetServoDQ(1600);
         w->panel()->servo(7)->SetServoDQ(1400);
         QTest::qWait(150);
-        QCOMPARE(servoLines(*m_sim).mid(before), QStringList{QStringLiteral("#7P1400T100")});
+        QCOMPARE(m_sim->receivedCommands().mid(before), QStringList{QStringLiteral("#7P1400T100")});
     }
 
     void bulkUpdatesSendNothingAndTheMasterSliderSendsOneFrame()
@@ -85,17 +73,17 @@ private slots:
         panel->menuAction(u"Menu2_17dof")->trigger();
         panel->XMLtoServoXY(true, PanelLayouts::arm6());
         QTest::qWait(300);
-        QVERIFY(servoLines(*m_sim).isEmpty());
+        QVERIFY(m_sim->receivedCommands().isEmpty());
         QCOMPARE(panel->servo(1)->GetServoDQ(), 1500);
 
         // Only channels 1 to 3 shown.
         for (int n = 4; n <= 32; ++n)
             panel->setChannelShown(n, false);
         panel->TrackBar1()->setValue(1800);
-        QTRY_COMPARE(servoLines(*m_sim), QStringList{QStringLiteral("#1P1800#2P1800#3P1800T1000")});
+        QTRY_COMPARE(m_sim->receivedCommands(), QStringList{QStringLiteral("#1P1800#2P1800#3P1800T1000")});
         QCOMPARE(panel->servo(32)->GetServoDQ(), 1800);
         QTest::qWait(150);
-        QCOMPARE(servoLines(*m_sim).size(), 1);
+        QCOMPARE(m_sim->receivedCommands().size(), 1);
     }
 
     void firstStartUsesTheDefaults()
