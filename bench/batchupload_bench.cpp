@@ -3,6 +3,8 @@
 // documented one, the 200 ms pause before a file and 10 ms from each "A" to its block,
 // so the best possible time is 200 ms + 1024 x 10 ms; the ratio of that to the measured
 // time shows what the program adds on top.
+#include "benchsupport.h"
+
 #include "app/tmain.h"
 #include "upload/batchupload.h"
 #include "upload/tsvformsvupfiles.h"
@@ -32,13 +34,9 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString storage = dir.filePath(QStringLiteral("storage"));
     QProcess sim;
-    sim.start(QStringLiteral(KORVAND_BIN_DIR "/korvand-board-sim"),
-              {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--storage"), storage});
-    if (!sim.waitForReadyRead(5000)) {
-        std::fprintf(stderr, "the simulated board did not start\n");
+    const QString url = Bench::startSim(sim, {QStringLiteral("--storage"), storage});
+    if (url.isEmpty())
         return 1;
-    }
-    const QString url = QString::fromUtf8(sim.readLine()).trimmed();
 
     QByteArray data(kFileSize, '\0');
     for (qsizetype i = 0; i < kFileSize; ++i)
@@ -50,17 +48,10 @@ int main(int argc, char *argv[])
             return 1;
     }
 
-    Tmain window(AppOptions::parse({QStringLiteral("korvand"), QStringLiteral("--config-dir"), dir.path(),
-                                    QStringLiteral("--connect"), url}));
-    window.show();
-    QElapsedTimer wait;
-    wait.start();
-    while (window.identity().firmwareversion.isEmpty() && wait.elapsed() < 5000)
-        QTest::qWait(10);
-    if (window.identity().firmwareversion.isEmpty()) {
-        std::fprintf(stderr, "no identity reply from the simulated board\n");
+    const std::unique_ptr<Tmain> connected = Bench::connectedWindow(dir.path(), url);
+    if (!connected)
         return 1;
-    }
+    Tmain &window = *connected;
 
     const double limitMs = double(BatchUpload::kNextFileDelay.count())
         + double(kFileSize / BatchUpload::kBlockSize) * double(BatchUpload::kBlockDelay.count());

@@ -1,6 +1,8 @@
 // Live-send latency: from a channel's value change in the window to the last byte of
 // its command reaching the simulated board over TCP on loopback. Both sides stamp
 // with CLOCK_MONOTONIC, so their times compare directly.
+#include "benchsupport.h"
+
 #include "app/tmain.h"
 #include "panel/servopanel.h"
 #include "panel/tfservo.h"
@@ -17,23 +19,8 @@
 #include <cstdio>
 #include <ctime>
 
-namespace {
-
-double monotonicMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
-
-} // namespace
+using Bench::monotonicMs;
+using Bench::percentile;
 
 int main(int argc, char *argv[])
 {
@@ -45,26 +32,12 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString timelog = dir.filePath(QStringLiteral("time.log"));
     QProcess sim;
-    sim.start(QStringLiteral(KORVAND_BIN_DIR "/korvand-board-sim"),
-              {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("uart"),
-               QStringLiteral("--timelog"), timelog, QStringLiteral("--timelog-monotonic")});
-    if (!sim.waitForReadyRead(5000)) {
-        std::fprintf(stderr, "the simulated board did not start\n");
+    const QString url = Bench::startSim(sim, {QStringLiteral("--model"), QStringLiteral("uart"), QStringLiteral("--timelog"),
+                                              timelog, QStringLiteral("--timelog-monotonic")});
+    const std::unique_ptr<Tmain> connected = url.isEmpty() ? nullptr : Bench::connectedWindow(dir.path(), url);
+    if (!connected)
         return 1;
-    }
-    const QString url = QString::fromUtf8(sim.readLine()).trimmed();
-
-    Tmain window(AppOptions::parse({QStringLiteral("korvand"), QStringLiteral("--config-dir"), dir.path(),
-                                    QStringLiteral("--connect"), url}));
-    window.show();
-    QElapsedTimer wait;
-    wait.start();
-    while (window.identity().firmwareversion.isEmpty() && wait.elapsed() < 5000)
-        QTest::qWait(10);
-    if (window.identity().firmwareversion.isEmpty()) {
-        std::fprintf(stderr, "no identity reply from the simulated board\n");
-        return 1;
-    }
+    Tmain &window = *connected;
 
     QFile log(timelog);
     if (!log.open(QIODevice::ReadOnly))

@@ -1,6 +1,8 @@
 // Playback pacing: a 100-row list of mixed times played from the window to the
 // simulated board over TCP on loopback. Each interval between two rows as the board
 // received them is compared with the wait the row before asks for (its time + 5 ms).
+#include "benchsupport.h"
+
 #include "app/tmain.h"
 #include "editor/commandlistmodel.h"
 #include "playback/hostplayback.h"
@@ -22,39 +24,9 @@
 #include <ctime>
 #include <numeric>
 
-namespace {
-
-double monotonicMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
-
-// Runs the event loop (no polling sleeps, which would disturb the timers) until done()
-// or the limit.
-void runUntil(const std::function<bool()> &done, int limitMs)
-{
-    QEventLoop loop;
-    QTimer check;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > limitMs)
-            loop.quit();
-    });
-    check.start(20);
-    loop.exec();
-}
-
-} // namespace
+using Bench::monotonicMs;
+using Bench::percentile;
+using Bench::runUntil;
 
 int main(int argc, char *argv[])
 {
@@ -66,23 +38,12 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString timelog = dir.filePath(QStringLiteral("time.log"));
     QProcess sim;
-    sim.start(QStringLiteral(KORVAND_BIN_DIR "/korvand-board-sim"),
-              {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("uart"),
-               QStringLiteral("--timelog"), timelog, QStringLiteral("--timelog-monotonic")});
-    if (!sim.waitForReadyRead(5000)) {
-        std::fprintf(stderr, "the simulated board did not start\n");
+    const QString url = Bench::startSim(sim, {QStringLiteral("--model"), QStringLiteral("uart"), QStringLiteral("--timelog"),
+                                              timelog, QStringLiteral("--timelog-monotonic")});
+    const std::unique_ptr<Tmain> connected = url.isEmpty() ? nullptr : Bench::connectedWindow(dir.path(), url);
+    if (!connected)
         return 1;
-    }
-    const QString url = QString::fromUtf8(sim.readLine()).trimmed();
-
-    Tmain window(AppOptions::parse({QStringLiteral("korvand"), QStringLiteral("--config-dir"), dir.path(),
-                                    QStringLiteral("--connect"), url}));
-    window.show();
-    runUntil([&] { return !window.identity().firmwareversion.isEmpty(); }, 5000);
-    if (window.identity().firmwareversion.isEmpty()) {
-        std::fprintf(stderr, "no identity reply from the simulated board\n");
-        return 1;
-    }
+    Tmain &window = *connected;
 
     // Mixed times from 20 to 400 ms, the same every run; each row names its index.
     QStringList lines;

@@ -1,0 +1,81 @@
+#pragma once
+
+// What the benchmarks share: the simulated board as a child process, a window
+// connected to it, and the statistics they print.
+#include "app/tmain.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Bench {
+
+inline double monotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+inline double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Runs the event loop (no polling sleeps, which would disturb the timers) until done()
+// or the limit.
+inline void runUntil(const std::function<bool()> &done, int limitMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > limitMs)
+            loop.quit();
+    });
+    check.start(20);
+    loop.exec();
+}
+
+// Starts the simulated board on a free TCP port; its address, or empty after saying
+// why on stderr.
+inline QString startSim(QProcess &sim, QStringList args)
+{
+    args.prepend(QStringLiteral("0"));
+    args.prepend(QStringLiteral("--tcp"));
+    sim.start(QStringLiteral(KORVAND_BIN_DIR "/korvand-board-sim"), args);
+    if (!sim.waitForReadyRead(5000)) {
+        std::fprintf(stderr, "the simulated board did not start\n");
+        return {};
+    }
+    return QString::fromUtf8(sim.readLine()).trimmed();
+}
+
+// The real window on configDir, connected to url and past the board's identity reply;
+// null after saying why on stderr.
+inline std::unique_ptr<Tmain> connectedWindow(const QString &configDir, const QString &url)
+{
+    auto window = std::make_unique<Tmain>(AppOptions::parse(
+        {QStringLiteral("korvand"), QStringLiteral("--config-dir"), configDir, QStringLiteral("--connect"), url}));
+    window->show();
+    Tmain *w = window.get();
+    runUntil([w] { return !w->identity().firmwareversion.isEmpty(); }, 5000);
+    if (w->identity().firmwareversion.isEmpty()) {
+        std::fprintf(stderr, "no identity reply from the simulated board\n");
+        return nullptr;
+    }
+    return window;
+}
+
+} // namespace Bench
