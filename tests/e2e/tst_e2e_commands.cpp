@@ -49,10 +49,7 @@ class TestE2eCommands final : public QObject
         if (!m_sim->start(true, false))
             return nullptr;
         m_probe = std::make_unique<WindowProbe>();
-        Tmain *w = m_probe->open({QStringLiteral("--connect"), m_sim->tcpUrl()});
-        if (!QTest::qWaitFor([w] { return !w->identity().firmwareversion.isEmpty(); }, 5000))
-            return nullptr;
-        return w;
+        return m_probe->openConnected(m_sim->tcpUrl());
     }
 
     void click(const char *button) { QTest::mouseClick(m_probe->child<QPushButton>(button), Qt::LeftButton); }

@@ -26,10 +26,7 @@ class TestE2ePanel final : public QObject
         if (!m_sim->start(true, false))
             return nullptr;
         m_probe = std::make_unique<WindowProbe>();
-        Tmain *w = m_probe->open({QStringLiteral("--connect"), m_sim->tcpUrl()});
-        if (!QTest::qWaitFor([w] { return !w->identity().firmwareversion.isEmpty(); }, 5000))
-            return nullptr;
-        return w;
+        return m_probe->openConnected(m_sim->tcpUrl());
     }
 
 private slots:

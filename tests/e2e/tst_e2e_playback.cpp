@@ -42,9 +42,8 @@ class TestE2ePlayback final : public QObject
 
     static Tmain *connected(WindowProbe &probe, const BoardSim &sim)
     {
-        Tmain *w = probe.open({QStringLiteral("--connect"), sim.tcpUrl()});
         // Once the identity is in, nothing but the rows crosses the link.
-        return QTest::qWaitFor([w] { return !w->identity().firmwareversion.isEmpty(); }, kLong) ? w : nullptr;
+        return probe.openConnected(sim.tcpUrl(), kLong);
     }
 
     static void expectGap(const QList<Arrival> &got, int from, qint64 wait)

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -37,6 +38,14 @@ struct WindowProbe
         window = std::make_unique<Tmain>(AppOptions::parse(args));
         window->show();
         return window.get();
+    }
+
+    // Opens the window connected to a board and waits for the board's identity reply;
+    // null when it does not come.
+    Tmain *openConnected(const QString &connectTo, int timeoutMs = 5000)
+    {
+        Tmain *w = open({QStringLiteral("--connect"), connectTo});
+        return QTest::qWaitFor([w] { return !w->identity().firmwareversion.isEmpty(); }, timeoutMs) ? w : nullptr;
     }
 
     template <typename T> T *child(const char *name) const
