@@ -2,6 +2,7 @@
 
 #include "boardsession.h"
 #include "commandtable.h"
+#include "digits.h"
 #include "simboard.h"
 
 #include <optional>
@@ -10,17 +11,6 @@ namespace {
 
 const QByteArray kLineEnd("\r\n");
 const QByteArray kTxt(".txt");
-
-bool allDigits(QByteArrayView text)
-{
-    if (text.isEmpty())
-        return false;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
 
 // A JSON string's body: the guard keeps control bytes out of names, leaving these two.
 QByteArray jsonEscaped(const QByteArray &text)

@@ -2,22 +2,12 @@
 
 #include "boardsession.h"
 #include "commandtable.h"
+#include "digits.h"
 #include "simboard.h"
 
 namespace {
 
 const QByteArray kLineEnd("\r\n");
-
-bool allDigits(QByteArrayView text)
-{
-    if (text.isEmpty())
-        return false;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
 
 // "#" digits suffix: the channel, or 0 when the line has another shape or the digits are
 // not a channel number 1..32.
