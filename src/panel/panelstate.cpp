@@ -2,6 +2,8 @@
 
 #include "numbertext.h"
 
+#include "link/protocol.h"
+
 namespace PanelState {
 
 namespace {
@@ -21,11 +23,9 @@ void dropThrough(QString &s, QChar c)
         s.remove(0, at + 1);
 }
 
-// The field that runs to the next entry, or its first ten characters at the end.
 QString untilNextEntry(const QString &s)
 {
-    const qsizetype at = s.indexOf(u'#');
-    return at < 0 ? s.left(10) : s.left(at);
+    return Protocol::fieldToNextGroup(s);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "windowprobe.h"
 
 #include "ui/tmsgframe.h"
-#include "upload/tsvformsvupfiles.h"
+#include "storage/tsvformsvupfiles.h"
 
 #include <QDir>
 #include <QProgressBar>
@@ -83,7 +83,7 @@ private slots:
             QVERIFY(writeFile(paths[i], contents[i]));
         }
 
-        w->MenuUpFileClick();
+        w->storage().MenuUpFileClick();
         TsvFormsvUpFiles *frame = TsvFormsvUpFiles::UpFilesFrame();
         QVERIFY(frame);
         QVERIFY(frame->isVisible());
@@ -123,7 +123,7 @@ private slots:
         const QString path = source.filePath(QStringLiteral("两.txt"));
         QVERIFY(writeFile(path, commandFile(100, 4)));
 
-        w->MenuUpFileClick();
+        w->storage().MenuUpFileClick();
         TsvFormsvUpFiles *frame = TsvFormsvUpFiles::UpFilesFrame();
         QVERIFY(frame);
         frame->selectFiles({path});
