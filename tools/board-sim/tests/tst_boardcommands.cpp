@@ -2,6 +2,7 @@
 // reference pose, the file manager and both downloads. Files live in memory here;
 // tst_boardstorage covers the storage folder.
 #include "batchdownload.h"
+#include "boardconf.h"
 #include "boardsession.h"
 #include "listdownload.h"
 #include "simboard.h"
@@ -210,7 +211,7 @@ void TestBoardCommands::fileList_data()
     QTest::addColumn<QByteArrayList>("remove"); // names to remove
     QTest::addColumn<bool>("lines");
     QTest::addColumn<QByteArray>("expected");
-    const QByteArray conf = QByteArray::number(BoardStorage::defaultConf().size());
+    const QByteArray conf = QByteArray::number(BoardConf::defaults().size());
     QTest::newRow("settings file only")
         << QByteArrayList{} << QByteArrayList{} << false
         << QByteArray("{\"FileList\":[{\"name\":\"conf\",\"size\":" + conf + "}]}\r\n");
