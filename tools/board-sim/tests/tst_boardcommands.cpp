@@ -1,6 +1,6 @@
 // The board's commands, driven through a BoardSession as a link would: servo read-back, the
-// reference pose, the file manager and both downloads. Files live in memory here;
-// tst_boardstorage covers the storage folder.
+// reference pose, the file manager, both downloads, and the board's settings.
+// Files live in memory here; tst_boardstorage covers the storage folder.
 #include "batchdownload.h"
 #include "boardconf.h"
 #include "boardsession.h"
@@ -16,8 +16,8 @@ namespace {
 
 // A session on its own board, with every reply and note collected.
 struct Fixture {
-    explicit Fixture(const BoardOptions &options = {})
-        : board(BoardModel::Uart, "V1170316", options)
+    explicit Fixture(const BoardOptions &options = {}, BoardModel model = BoardModel::Uart)
+        : board(model, "V1170316", options)
         , session(board)
     {
         QObject::connect(&session, &BoardSession::replyReady, [this](const QByteArray &b) { replies << b; });
@@ -48,11 +48,38 @@ struct Fixture {
         return list;
     }
 
+    // What the host makes of "#FRead-conf": its snapshot rules (quotes and "{" dropped, "}"
+    // and "," end a line, ":" becomes "="), read as key=value lines.
+    QMap<QByteArray, QByteArray> snapshot()
+    {
+        const QByteArrayList reply = send("#FRead-conf");
+        QMap<QByteArray, QByteArray> values;
+        if (reply.size() != 1)
+            return values;
+        QByteArray text = reply[0];
+        text.replace('"', "").replace('{', "").replace('}', "\r\n").replace(':', "=").replace(',', "\r\n");
+        for (const QByteArray &line : text.split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0)
+                values.insert(line.first(equals), line.sliced(equals + 1).trimmed());
+        }
+        return values;
+    }
+
     SimBoard board;
     BoardSession session;
     QByteArrayList replies;
     QByteArrayList notes;
 };
+
+// "#PS2#1K" c1 "#2K" c2 … "#12K" c12 (or "#Nrf…").
+QByteArray keyMapLine(const QByteArray &prefix, const QByteArrayList &commands)
+{
+    QByteArray line = prefix;
+    for (qsizetype k = 0; k < commands.size(); ++k)
+        line += '#' + QByteArray::number(k + 1) + 'K' + commands[k];
+    return line;
+}
 
 // "#1P<p1>#2P<p2>…#32P<p32>" with every channel at 1500 except those given.
 QByteArray allChannels(const QMap<int, int> &except = {})
@@ -100,6 +127,14 @@ private slots:
     void batchDownload();
     void batchDownloadSizes_data();
     void batchDownloadSizes();
+    void settingsChanges_data();
+    void settingsChanges();
+    void keyMaps_data();
+    void keyMaps();
+    void refusedSettings_data();
+    void refusedSettings();
+    void commandsWithoutReply_data();
+    void commandsWithoutReply();
 };
 
 void TestBoardCommands::referenceRoundTrip()
@@ -422,6 +457,134 @@ void TestBoardCommands::batchDownloadSizes()
         f.session.receive(data.sliced(at, qMin<qsizetype>(BatchDownload::kBlockSize, data.size() - at)));
     QCOMPARE(f.replies, expected);
     QCOMPARE(f.board.storage().read("a.txt"), data); // replaced
+}
+
+void TestBoardCommands::settingsChanges_data()
+{
+    using Values = QMap<QByteArray, QByteArray>;
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QByteArrayList>("replies");
+    QTest::addColumn<Values>("changed"); // keys of the snapshot that differ from the defaults
+    QTest::newRow("UART 1") << QByteArrayList{"#Baud1=115200"} << QByteArrayList{"Baud1+115200+OK\r\n"}
+                            << Values{{"Usart1_BaudRate", "115200"}};
+    QTest::newRow("UART 2") << QByteArrayList{"#Baud2=38400"} << QByteArrayList{"Baud2+38400+OK\r\n"}
+                            << Values{{"Usart2_BaudRate", "38400"}};
+    QTest::newRow("UART 3 back to its default") << QByteArrayList{"#Baud3=9600"}
+                                                << QByteArrayList{"Baud3+9600+OK\r\n"} << Values{};
+    QTest::newRow("UART 4 128000") << QByteArrayList{"#Baud4=128000"} << QByteArrayList{"Baud4+128000+OK\r\n"}
+                                   << Values{{"Usart4_BaudRate", "128000"}};
+    QTest::newRow("last rate wins") << QByteArrayList{"#Baud4=19200", "#Baud4=57600"}
+                                    << QByteArrayList{"Baud4+19200+OK\r\n", "Baud4+57600+OK\r\n"}
+                                    << Values{{"Usart4_BaudRate", "57600"}};
+    QTest::newRow("buzzer off") << QByteArrayList{"#FMQDISABLE"} << QByteArrayList{"FMQDISABLE\r\n"}
+                                << Values{{"FMQ", "0"}};
+    QTest::newRow("buzzer off and on") << QByteArrayList{"#FMQDISABLE", "#FMQENABLE"}
+                                       << QByteArrayList{"FMQDISABLE\r\n", "FMQENABLE\r\n"} << Values{};
+}
+
+void TestBoardCommands::settingsChanges()
+{
+    using Values = QMap<QByteArray, QByteArray>;
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QByteArrayList, replies);
+    QFETCH(Values, changed);
+    Fixture f;
+    const Values defaults = f.snapshot();
+    QCOMPARE(defaults.size(), 29);
+    QCOMPARE(f.send(lines), replies);
+    Values expected = defaults;
+    expected.insert(changed);
+    QCOMPARE(f.snapshot(), expected);
+}
+
+void TestBoardCommands::keyMaps_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArrayList>("keys");
+    QTest::newRow("game-pad") << QByteArray("#PS2") << QByteArray("PS2+OK\r\n") << BoardConf::ps2Keys();
+    QTest::newRow("radio remote") << QByteArray("#Nrf") << QByteArray("Nrf24L01+OK\r\n") << BoardConf::nrf24Keys();
+}
+
+void TestBoardCommands::keyMaps()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArrayList, keys);
+    Fixture f({}, BoardModel::Uart2216);
+
+    // The defaults the host sends leave the file as it was, byte for byte.
+    QCOMPARE(f.send(keyMapLine(prefix, QByteArrayList(12, "#0GC1"))), QByteArrayList{reply});
+    QCOMPARE(f.board.storage().read(BoardStorage::kConfName), BoardConf::defaults());
+
+    // Every command lands under its own key, as typed: empty, with markers of other keys'
+    // numbers, with "," and ":" (the host's snapshot splits those, the board does not), GBK.
+    QByteArrayList commands;
+    for (int k = 1; k <= 12; ++k)
+        commands << "#" + QByteArray::number(k) + "GC" + QByteArray::number(13 - k);
+    commands[1] = "";
+    commands[2] = "#1K#12GC1";
+    commands[3] = "a,b:c";
+    commands[4] = "#\xb6\xaf\xd7\xf7GC1";
+    QCOMPARE(f.send(keyMapLine(prefix, commands)), QByteArrayList{reply});
+    const QByteArray conf = f.board.storage().read(BoardStorage::kConfName).value_or("");
+    for (qsizetype k = 0; k < 12; ++k)
+        QCOMPARE(BoardConf::value(conf, keys[k]), std::optional<QByteArray>(commands[k]));
+    QCOMPARE(f.snapshot().value(keys[11]), QByteArray("#12GC1"));
+}
+
+void TestBoardCommands::refusedSettings_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<BoardModel>("model");
+    const QByteArray ps2 = keyMapLine("#PS2", QByteArrayList(12, "#0GC1"));
+    QTest::newRow("UART 5") << QByteArray("#Baud5=9600") << BoardModel::Uart;
+    QTest::newRow("UART 0") << QByteArray("#Baud0=9600") << BoardModel::Uart;
+    QTest::newRow("two-digit UART") << QByteArray("#Baud12=9600") << BoardModel::Uart;
+    QTest::newRow("rate only UART 4 has") << QByteArray("#Baud1=256000") << BoardModel::Uart;
+    QTest::newRow("rate not offered") << QByteArray("#Baud2=4800") << BoardModel::Uart;
+    QTest::newRow("no rate") << QByteArray("#Baud3=") << BoardModel::Uart;
+    QTest::newRow("rate with a tail") << QByteArray("#Baud1=115200x") << BoardModel::Uart;
+    QTest::newRow("rate with a blank") << QByteArray("#Baud1= 9600") << BoardModel::Uart;
+    QTest::newRow("key map short") << QByteArray("#PS2#1K#0GC1#2K#0GC1") << BoardModel::Uart;
+    QTest::newRow("key map out of order") << QByteArray(ps2).replace("#3K", "#4K") << BoardModel::Uart;
+    QTest::newRow("key map with a quote") << QByteArray(ps2).replace("#5K#0GC1", "#5K#0\"GC1") << BoardModel::Uart;
+    QTest::newRow("key map with a lone LF") << QByteArray(ps2).replace("#5K#0GC1", "#5K#0\nGC1") << BoardModel::Uart;
+    QTest::newRow("radio map without a receiver") << keyMapLine("#Nrf", QByteArrayList(12, "#0GC1"))
+                                                  << BoardModel::Uart;
+}
+
+void TestBoardCommands::refusedSettings()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(BoardModel, model);
+    Fixture f({}, model);
+    QVERIFY(f.send(line).isEmpty());
+    QCOMPARE(f.notes.size(), 1);
+    QCOMPARE(f.board.storage().read(BoardStorage::kConfName), BoardConf::defaults());
+    QCOMPARE(f.send("#FMQENABLE"), QByteArrayList{"FMQENABLE\r\n"});
+}
+
+void TestBoardCommands::commandsWithoutReply_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("note");
+    QTest::newRow("180 degrees") << QByteArray("#255PMOD2") << QByteArray("bus servos: 180 degrees");
+    QTest::newRow("270 degrees") << QByteArray("#255PMOD0") << QByteArray("bus servos: 270 degrees");
+    QTest::newRow("360 degrees") << QByteArray("#255PMOD4") << QByteArray("bus servos: 360 degrees continuous");
+    QTest::newRow("factory reset") << QByteArray("#255PCLE") << QByteArray("bus servos: factory settings");
+    QTest::newRow("USB to UART 1") << QByteArray("#USB2U1") << QByteArray("USB passed through to UART 1");
+    QTest::newRow("USB to UART 4") << QByteArray("#USB2U4") << QByteArray("USB passed through to UART 4");
+}
+
+void TestBoardCommands::commandsWithoutReply()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, note);
+    Fixture f;
+    QVERIFY(f.send(line).isEmpty());
+    QCOMPARE(f.notes, QByteArrayList{note});
+    QCOMPARE(f.send("#255PRAD"), QByteArrayList{"PWMR" + allChannels() + "\r\n"});
 }
 
 QTEST_GUILESS_MAIN(TestBoardCommands)

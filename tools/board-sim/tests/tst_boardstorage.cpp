@@ -73,6 +73,7 @@ private slots:
     void confDefaults();
     void confChange_data();
     void confChange();
+    void settingsReachTheFolder();
 };
 
 void TestBoardStorage::nameGuard_data()
@@ -269,6 +270,42 @@ void TestBoardStorage::confChange()
     const QByteArray changed = BoardConf::withValue(conf, key, value);
     QCOMPARE(changed, expected);
     QCOMPARE(BoardConf::value(changed, key), std::optional<QByteArray>(value));
+}
+
+void TestBoardStorage::settingsReachTheFolder()
+{
+    QTemporaryDir root;
+    const QString dir = root.filePath("board");
+    QVERIFY(QDir().mkpath(dir));
+    // A file of the board's own: a key the simulator does not know, one of its keys missing.
+    writeFile(dir + "/conf", "{\"Usart1_BaudRate\":\"9600\",\r\n\"Extra\":\"kept\"}\r\n");
+    SimBoard board(BoardModel::Plain, "V1170316");
+    QString error;
+    QVERIFY2(board.storage().open(dir, &error), qPrintable(error));
+    BoardSession session(board);
+    QByteArrayList replies;
+    connect(&session, &BoardSession::replyReady, [&replies](const QByteArray &b) { replies << b; });
+
+    session.receive("#Baud1=57600\r\n#FMQDISABLE\r\n");
+    QCOMPARE(replies, (QByteArrayList{"Baud1+57600+OK\r\n", "FMQDISABLE\r\n"}));
+    QCOMPARE(readFile(dir + "/conf"),
+             QByteArray("{\"Usart1_BaudRate\":\"57600\",\r\n\"Extra\":\"kept\",\"FMQ\":\"0\"}\r\n"));
+
+    // A deleted settings file comes back with the defaults and the change.
+    session.receive("#FDel-conf\r\n#Baud2=19200\r\n");
+    QCOMPARE(replies.last(), QByteArray("Baud2+19200+OK\r\n"));
+    QCOMPARE(readFile(dir + "/conf"), BoardConf::withValue(BoardConf::defaults(), "Usart2_BaudRate", "19200"));
+
+    // What a restarted board reads back.
+    SimBoard restarted(BoardModel::Plain, "V1170316");
+    QVERIFY(restarted.storage().open(dir, &error));
+    BoardSession again(restarted);
+    QByteArrayList read;
+    connect(&again, &BoardSession::replyReady, [&read](const QByteArray &b) { read << b; });
+    again.receive("#FRead-conf\r\n");
+    QCOMPARE(read.size(), 1);
+    QVERIFY(read[0].startsWith("#Start\r\n{\"Usart1_BaudRate\":\"9600\",\"Usart2_BaudRate\":\"19200\""));
+    QVERIFY(read[0].endsWith("}\r\n#End\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBoardStorage)
