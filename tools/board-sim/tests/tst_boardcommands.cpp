@@ -1,12 +1,15 @@
 // The board's commands, driven through a BoardSession as a link would: servo read-back, the
-// reference pose, the file manager, both downloads, and the board's settings.
+// reference pose, the file manager, both downloads, the board's settings and its sensor.
 // Files live in memory here; tst_boardstorage covers the storage folder.
 #include "batchdownload.h"
 #include "boardconf.h"
 #include "boardsession.h"
 #include "listdownload.h"
+#include "mpuhandlers.h"
 #include "simboard.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -135,6 +138,10 @@ private slots:
     void refusedSettings();
     void commandsWithoutReply_data();
     void commandsWithoutReply();
+    void sensorStream();
+    void sensorReadingsMove();
+    void sensorSetUp_data();
+    void sensorSetUp();
 };
 
 void TestBoardCommands::referenceRoundTrip()
@@ -552,6 +559,13 @@ void TestBoardCommands::refusedSettings_data()
     QTest::newRow("key map with a lone LF") << QByteArray(ps2).replace("#5K#0GC1", "#5K#0\nGC1") << BoardModel::Uart;
     QTest::newRow("radio map without a receiver") << keyMapLine("#Nrf", QByteArrayList(12, "#0GC1"))
                                                   << BoardModel::Uart;
+    QTest::newRow("fall sensor without one") << QByteArray("#Mpu.1.+012.-005.05.#0GC1") << BoardModel::Plain;
+    QTest::newRow("fall sensor readings without one") << QByteArray("#SMPU6050") << BoardModel::Plain;
+    QTest::newRow("pitch without its zeros") << QByteArray("#Mpu.1.+12.-005.05.#0GC1") << BoardModel::Uart;
+    QTest::newRow("pitch without sign") << QByteArray("#Mpu.1.012.-005.05.#0GC1") << BoardModel::Uart;
+    QTest::newRow("tolerance one digit") << QByteArray("#Mpu.1.+012.-005.5.#0GC1") << BoardModel::Uart;
+    QTest::newRow("empty fields") << QByteArray("#Mpu.1....#0GC1") << BoardModel::Uart;
+    QTest::newRow("no command field") << QByteArray("#Mpu.1.+012.-005.05") << BoardModel::Uart;
 }
 
 void TestBoardCommands::refusedSettings()
@@ -562,6 +576,7 @@ void TestBoardCommands::refusedSettings()
     QVERIFY(f.send(line).isEmpty());
     QCOMPARE(f.notes.size(), 1);
     QCOMPARE(f.board.storage().read(BoardStorage::kConfName), BoardConf::defaults());
+    QVERIFY(!f.session.isStreaming());
     QCOMPARE(f.send("#FMQENABLE"), QByteArrayList{"FMQENABLE\r\n"});
 }
 
@@ -585,6 +600,67 @@ void TestBoardCommands::commandsWithoutReply()
     QVERIFY(f.send(line).isEmpty());
     QCOMPARE(f.notes, QByteArrayList{note});
     QCOMPARE(f.send("#255PRAD"), QByteArrayList{"PWMR" + allChannels() + "\r\n"});
+}
+
+void TestBoardCommands::sensorStream()
+{
+    Fixture f;
+    QVERIFY(f.send("#SMPU6050").isEmpty());
+    QVERIFY(f.session.isStreaming());
+    f.send("#SMPU6050"); // keeps the one stream
+    QTRY_VERIFY_WITH_TIMEOUT(f.replies.size() >= 3, 5000);
+    QCOMPARE(f.replies.mid(0, 3), (QByteArrayList{MpuHandlers::reading(0), MpuHandlers::reading(1),
+                                                  MpuHandlers::reading(2)}));
+    QVERIFY(f.send("#NMPU6050").isEmpty());
+    QVERIFY(!f.session.isStreaming());
+    f.send("#NMPU6050"); // the host's second stop on closing its dialog
+    QVERIFY(!f.session.isStreaming());
+
+    // A closed link streams no more.
+    f.send("#SMPU6050");
+    f.session.close();
+    QVERIFY(!f.session.isStreaming());
+}
+
+void TestBoardCommands::sensorReadingsMove()
+{
+    // Whole degrees in the host's range, and a live row that keeps changing.
+    static const QRegularExpression form(QStringLiteral("^MPU6050-P:(-?\\d+),R:(-?\\d+),Y:(-?\\d+)\r\n$"));
+    QSet<QByteArray> distinct;
+    for (int n = 0; n < 200; ++n) {
+        const QByteArray reading = MpuHandlers::reading(n);
+        const QRegularExpressionMatch match = form.match(QString::fromLatin1(reading));
+        QVERIFY2(match.hasMatch(), reading.constData());
+        for (int field = 1; field <= 3; ++field)
+            QVERIFY(qAbs(match.captured(field).toInt()) <= 400);
+        distinct.insert(reading);
+    }
+    QVERIFY(distinct.size() > 100);
+}
+
+void TestBoardCommands::sensorSetUp_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("note");
+    QTest::newRow("pitch 12, roll -5") << QByteArray("#Mpu.1.+012.-005.05.#0GC1")
+                                       << QByteArray("fall sensor set: pitch +012 roll -005 tolerance 05 command #0GC1");
+    QTest::newRow("all zero") << QByteArray("#Mpu.1.+000.+000.00.#0GC1")
+                              << QByteArray("fall sensor set: pitch +000 roll +000 tolerance 00 command #0GC1");
+    QTest::newRow("command with dots") << QByteArray("#Mpu.1.+400.-400.50.#a.bGC1")
+                                       << QByteArray("fall sensor set: pitch +400 roll -400 tolerance 50 command #a.bGC1");
+    QTest::newRow("command without its hash") << QByteArray("#Mpu.1.-001.+001.07.0GC1")
+                                              << QByteArray("fall sensor set: pitch -001 roll +001 tolerance 07 command 0GC1");
+    QTest::newRow("empty command") << QByteArray("#Mpu.1.+001.+002.03.")
+                                   << QByteArray("fall sensor set: pitch +001 roll +002 tolerance 03 command ");
+}
+
+void TestBoardCommands::sensorSetUp()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, note);
+    Fixture f({}, BoardModel::M2216);
+    QCOMPARE(f.send(line), QByteArrayList{"Mpu.1.+OK\r\n"});
+    QCOMPARE(f.notes, QByteArrayList{note});
 }
 
 QTEST_GUILESS_MAIN(TestBoardCommands)

@@ -144,6 +144,7 @@ void TestBoardSession::unansweredLinesAreRecorded_data()
     QTest::newRow("servo mode") << QByteArray("#255PMOD2");
     QTest::newRow("factory reset") << QByteArray("#255PCLE");
     QTest::newRow("USB to UART") << QByteArray("#USB2U3");
+    QTest::newRow("sensor stop") << QByteArray("#NMPU6050");
     QTest::newRow("rate not offered") << QByteArray("#Baud1=4800");
 }
 
