@@ -4,6 +4,7 @@
 #include "batchdownload.h"
 #include "boardconf.h"
 #include "boardsession.h"
+#include "keyevents.h"
 #include "listdownload.h"
 #include "mpuhandlers.h"
 #include "simboard.h"
@@ -142,6 +143,8 @@ private slots:
     void sensorReadingsMove();
     void sensorSetUp_data();
     void sensorSetUp();
+    void keyEvents_data();
+    void keyEvents();
 };
 
 void TestBoardCommands::referenceRoundTrip()
@@ -661,6 +664,37 @@ void TestBoardCommands::sensorSetUp()
     Fixture f({}, BoardModel::M2216);
     QCOMPARE(f.send(line), QByteArrayList{"Mpu.1.+OK\r\n"});
     QCOMPARE(f.notes, QByteArrayList{note});
+}
+
+void TestBoardCommands::keyEvents_data()
+{
+    QTest::addColumn<QByteArrayList>("events");
+    QTest::addColumn<bool>("repeat");
+    QTest::addColumn<QByteArrayList>("expected"); // the first replies
+    QTest::newRow("once") << QByteArrayList{"7U", "7D"} << false << QByteArrayList{"Key=7U\r\n", "Key=7D\r\n"};
+    QTest::newRow("again and again")
+        << QByteArrayList{"13D", "13U"} << true
+        << QByteArrayList{"Key=13D\r\n", "Key=13U\r\n", "Key=13D\r\n", "Key=13U\r\n", "Key=13D\r\n"};
+}
+
+void TestBoardCommands::keyEvents()
+{
+    QFETCH(QByteArrayList, events);
+    QFETCH(bool, repeat);
+    QFETCH(QByteArrayList, expected);
+    Fixture f;
+    auto *keys = new KeyEvents(f.session, events, 1ms, repeat);
+    keys->start();
+    QVERIFY(f.replies.isEmpty()); // not before the first interval
+    QTRY_VERIFY_WITH_TIMEOUT(f.replies.size() >= expected.size(), 5000);
+    QCOMPARE(f.replies.mid(0, expected.size()), expected);
+    if (!repeat) {
+        QVERIFY(!keys->isRunning());
+        QCOMPARE(f.replies.size(), expected.size());
+    }
+    // They end with the link.
+    f.session.close();
+    QTRY_VERIFY(!keys->isRunning());
 }
 
 QTEST_GUILESS_MAIN(TestBoardCommands)
