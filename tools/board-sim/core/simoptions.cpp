@@ -56,6 +56,15 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
         QStringLiteral("  it keeps \"conf\"."),
         QStringLiteral("- A file command naming a missing file, or a name holding \"/\", \"\\\", \"..\" or"),
         QStringLiteral("  control bytes, gets no reply; the time log notes why."),
+        QStringLiteral("Settings: in \"conf\" (\"#FRead-conf\" reads it), made with defaults when missing."),
+        QStringLiteral("- \"#Baud<k>=<rate>\" (k 1-4; 9600, 19200, 38400, 57600, 115200, and for UART 4"),
+        QStringLiteral("  128000, 256000) answers \"Baud<k>+<rate>+OK\"; \"#FMQENABLE\" and \"#FMQDISABLE\""),
+        QStringLiteral("  answer \"FMQENABLE\" and \"FMQDISABLE\"; \"#PS2#1K...#12K...\" answers \"PS2+OK\"."),
+        QStringLiteral("- Models 2216 and uart2216: \"#Nrf#1K...#12K...\" answers \"Nrf24L01+OK\"."),
+        QStringLiteral("- Models uart, 2216 and uart2216: \"#SMPU6050\" streams \"MPU6050-P:<p>,R:<r>,Y:<y>\""),
+        QStringLiteral("  20 times a second until \"#NMPU6050\"; \"#Mpu.1.+ppp.+rrr.tt.<command>\" answers"),
+        QStringLiteral("  \"Mpu.1.+OK\"."),
+        QStringLiteral("- Servo modes, factory reset and \"#USB2U<k>\" have no reply; the time log notes them."),
     }.join(u'\n'));
     // Our own help option: addHelpOption() would also bring Qt's --help-all.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
