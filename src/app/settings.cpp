@@ -29,7 +29,7 @@ namespace {
 QString defaultReferPosition()
 {
     QString s;
-    for (int n = 1; n <= 32; ++n)
+    for (int n = 1; n <= Protocol::kChannels; ++n)
         s += Protocol::servoGroup(n, 1500);
     return s;
 }

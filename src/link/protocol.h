@@ -18,6 +18,8 @@ struct BoardIdentity
 // command list keeps it, without one.
 namespace Protocol {
 inline constexpr QLatin1StringView kLineEnd{"\r\n"};
+// Servo channels of the board, numbered from 1.
+inline constexpr int kChannels = 32;
 
 // ---- Identity ----
 inline constexpr QLatin1StringView kIdentityMarker{"#Veri+"};

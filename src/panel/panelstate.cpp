@@ -51,7 +51,7 @@ QList<Entry> parse(const QString &text)
             dropThrough(s, u'D');
             e.d = NumberText::leadingInt(untilNextEntry(s));
         }
-        if (e.channel >= 1 && e.channel <= 32)
+        if (e.channel >= 1 && e.channel <= Protocol::kChannels)
             out.append(e);
     }
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/donotsend.h"
+#include "link/protocol.h"
 #include "panel/livesend.h"
 
 #include <QList>
@@ -33,7 +34,7 @@ class ServoPanel final : public QWidget
     Q_DISABLE_COPY_MOVE(ServoPanel)
 
 public:
-    static constexpr int kChannels = 32;
+    static constexpr int kChannels = Protocol::kChannels;
 
     // Shows the picture chooser; calls done with the picked file's path, not at all
     // when the user cancels.

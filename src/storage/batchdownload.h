@@ -37,7 +37,7 @@ public:
     {
         CannotOpen,    // detail: the system's words
         CannotRead,    // detail: the system's words
-        UnsafeName,    // the name holds "-", "#" or a control character
+        UnsafeName,    // the name holds a control character
         NameNotCarried // the open link would change the name's characters
     };
     Q_ENUM(Failure)

@@ -31,7 +31,8 @@ private slots:
                                   << "" << 0 << "" << "";
         QTest::newRow("baud without device") << QStringList{"--baud", "9600"} << A::Error << "" << "" << 0 << ""
                                              << "";
-        QTest::newRow("two files") << QStringList{"a.kvx", "b.kvx"} << A::Error << "" << "" << 0 << "" << "";
+        QTest::newRow("two files: the first opens") << QStringList{"a.kvx", "b.kvx"} << A::Run << "a.kvx" << ""
+                                                    << 0 << "" << "";
         QTest::newRow("unknown option") << QStringList{"--frobnicate"} << A::Error << "" << "" << 0 << "" << "";
         QTest::newRow("version") << QStringList{"--version"} << A::ShowVersion << "" << "" << 0 << "" << "";
         QTest::newRow("help") << QStringList{"--help"} << A::ShowHelp << "" << "" << 0 << "" << "";
@@ -51,6 +52,8 @@ private slots:
         QTEST(int(o.connectPort), "port");
         QTEST(o.connectDevice, "device");
         QTEST(o.baud, "baud");
+        // Files beyond the first are named in a warning, and only then.
+        QCOMPARE(!o.warning.isEmpty(), args.size() > 2 && !args.at(1).startsWith(u'-'));
     }
 
     void configDir()
