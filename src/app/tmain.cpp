@@ -97,6 +97,8 @@ Tmain::~Tmain()
 {
     FDisableUpdate = true;
     m_linkFeature->shutdown();
+    // The widgets go while the features and the board link they point to still live.
+    delete takeCentralWidget();
 }
 
 void Tmain::buildFeatures()
