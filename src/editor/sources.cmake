@@ -7,3 +7,7 @@ target_sources(korvand_core PRIVATE
 target_sources(korvand_core PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/editor/commandlistmodel.cpp ${CMAKE_CURRENT_SOURCE_DIR}/editor/commandlistmodel.h
 )
+# Relative lines and the action and command files.
+target_sources(korvand_core PRIVATE
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor/relativecommands.cpp ${CMAKE_CURRENT_SOURCE_DIR}/editor/relativecommands.h
+)
