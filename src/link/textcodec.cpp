@@ -1,11 +1,18 @@
 #include "textcodec.h"
 
 #include <QList>
+#include <QStringList>
 #include <QStringEncoder>
 
 namespace {
 constexpr const char *kBoardCodec = "GBK";
+
+bool hasByteOrderMark(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
 }
+
+} // namespace
 
 QByteArray TextCodec::encodeSerial(const QString &text)
 {
@@ -20,6 +27,17 @@ QByteArray TextCodec::encodeTcp(const QString &text)
     out.reserve(text.size());
     for (const uint cp : text.toUcs4())
         out.append(cp < 0x80 ? char(cp) : '?');
+    return out;
+}
+
+std::optional<QByteArray> TextCodec::encodeGbkExact(const QString &text)
+{
+    QStringEncoder encoder(kBoardCodec, QStringConverter::Flag::Stateless);
+    QByteArray out = encoder.encode(text);
+    // A character without its own code fails the encoder; one the codec maps to a look-
+    // alike would pass it, so the bytes must also read back as the same text.
+    if (encoder.hasError() || decodeGbk(out) != text)
+        return std::nullopt;
     return out;
 }
 
@@ -43,6 +61,22 @@ QString TextCodec::decodeUserText(const QByteArray &bytes)
     if (!utf8.hasError())
         return asUtf8;
     return decodeGbk(bytes);
+}
+
+QString TextCodec::decodeDeclared(const QByteArray &bytes, QStringView declaredEncoding)
+{
+    if (declaredEncoding.isEmpty() || hasByteOrderMark(bytes))
+        return decodeUserText(bytes);
+    static const QStringList gbkNames = {QStringLiteral("GB2312"), QStringLiteral("GBK"),
+                                         QStringLiteral("CP936"),  QStringLiteral("windows-936"),
+                                         QStringLiteral("x-gbk"),  QStringLiteral("EUC-CN")};
+    const bool gbk = gbkNames.contains(declaredEncoding, Qt::CaseInsensitive);
+    const QByteArray name = gbk ? QByteArray(kBoardCodec) : declaredEncoding.toLatin1();
+    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+    if (!decoder.isValid())
+        return decodeUserText(bytes);
+    QString text = decoder.decode(bytes);
+    return decoder.hasError() ? decodeUserText(bytes) : text;
 }
 
 QStringDecoder TextCodec::streamDecoder()
