@@ -10,4 +10,9 @@ target_sources(korvand_core PRIVATE
 # Relative lines and the action and command files.
 target_sources(korvand_core PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/editor/relativecommands.cpp ${CMAKE_CURRENT_SOURCE_DIR}/editor/relativecommands.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor/fileerror.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor/savedtext.cpp ${CMAKE_CURRENT_SOURCE_DIR}/editor/savedtext.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor/actionfile.cpp ${CMAKE_CURRENT_SOURCE_DIR}/editor/actionfile.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor/commandfile.cpp ${CMAKE_CURRENT_SOURCE_DIR}/editor/commandfile.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor/actionfilenames.cpp ${CMAKE_CURRENT_SOURCE_DIR}/editor/actionfilenames.h
 )

@@ -1,0 +1,123 @@
+#include "actionfile.h"
+
+#include "editor/commandlines.h"
+#include "editor/savedtext.h"
+#include "link/textcodec.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QString kRoot = QStringLiteral("NewDataSet");
+const QString kTable = QStringLiteral("Table1");
+const QString kColors = QStringLiteral("ServoColor");
+const QString kPosition = QStringLiteral("ServoPosition");
+const QString kId = QStringLiteral("ID");
+const QString kCmd = QStringLiteral("Cmd");
+
+// The writer leaves the encoding out of a declaration written into a QString; the file
+// is GBK and says so under the name that readers of action files expect. The writer
+// starts the root element on a new line itself.
+const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>");
+
+// One Table1: its ServoPosition and Cmd texts, when present.
+void readTable(QXmlStreamReader &xml, ActionFile::Content &content)
+{
+    while (xml.readNextStartElement()) {
+        if (xml.name() == kPosition) {
+            QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (!content.ServoPosition)
+                content.ServoPosition = std::move(text);
+        } else if (xml.name() == kCmd) {
+            content.commands.append(xml.readElementText(QXmlStreamReader::IncludeChildElements));
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+}
+
+} // namespace
+
+QString ActionFile::decode(const QByteArray &bytes)
+{
+    // Only the declaration is needed here; Qt's reader finds it, and a name that it does
+    // not know simply leaves the text rule to decide.
+    QXmlStreamReader probe(bytes);
+    probe.readNext();
+    const QString declared = probe.isStartDocument() ? probe.documentEncoding().toString() : QString();
+    return TextCodec::decodeDeclared(bytes, declared);
+}
+
+ActionFile::Parsed ActionFile::parse(const QByteArray &bytes, const QString &fileName)
+{
+    Parsed result;
+    // Reading from a QString, the reader ignores the declared encoding: decode() has
+    // already applied it.
+    QXmlStreamReader xml(decode(bytes));
+    if (xml.readNextStartElement()) {
+        if (xml.name() != kRoot) {
+            result.parserMessage = QStringLiteral("root element %1").arg(xml.name());
+        } else {
+            while (xml.readNextStartElement()) {
+                if (xml.name() == kTable)
+                    readTable(xml, result.content);
+                else
+                    xml.skipCurrentElement();
+            }
+            // Whatever follows the root must still be well-formed.
+            while (!xml.atEnd())
+                xml.readNext();
+        }
+    }
+    if (xml.hasError()) {
+        result.parserMessage = QStringLiteral("line %1, column %2: %3")
+                                   .arg(xml.lineNumber())
+                                   .arg(xml.columnNumber())
+                                   .arg(xml.errorString());
+    } else if (result.parserMessage.isEmpty() && xml.tokenType() != QXmlStreamReader::EndDocument) {
+        result.parserMessage = QStringLiteral("no root element");
+    }
+    if (!result.parserMessage.isEmpty()) {
+        result.content = Content{};
+        result.error = FileError{QStringLiteral("Tmain.NotActionFile"), {fileName}};
+    }
+    return result;
+}
+
+QString ActionFile::toText(const Content &content)
+{
+    QString text = kDeclaration;
+    text.reserve(256 + content.commands.size() * 64);
+    {
+        QXmlStreamWriter xml(&text);
+        xml.setAutoFormatting(true);
+        xml.setAutoFormattingIndent(2);
+        xml.writeStartElement(kRoot);
+        xml.writeStartElement(kColors);
+        for (int n = 0; n < content.colorTexts.size(); ++n)
+            xml.writeTextElement(QStringLiteral("Servo%1Color").arg(n + 1), content.colorTexts[n]);
+        xml.writeEndElement();
+        xml.writeStartElement(kTable);
+        xml.writeTextElement(kPosition, content.ServoPosition.value_or(QString()));
+        xml.writeEndElement();
+        for (qsizetype row = 0; row < content.commands.size(); ++row) {
+            xml.writeStartElement(kTable);
+            xml.writeTextElement(kId, CommandLines::rowNumber(row));
+            xml.writeTextElement(kCmd, content.commands[row]);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+        xml.writeEndDocument();
+    }
+    // The writer ends lines with LF; the rows hold no line break (build() refuses them),
+    // so every LF is a line end.
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
+ActionFile::Built ActionFile::build(const Content &content)
+{
+    SavedText::Result saved = SavedText::encode(toText(content), content.commands, SavedText::Form::ActionFile);
+    return Built{std::move(saved.bytes), std::move(saved.error)};
+}
