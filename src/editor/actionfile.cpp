@@ -19,6 +19,7 @@ const QString kCmd = QStringLiteral("Cmd");
 // The writer leaves the encoding out of a declaration written into a QString; the file
 // is GBK and says so under the name that readers of action files expect. The writer
 // starts the root element on a new line itself.
+constexpr qsizetype kDeclarationSpan = 512;
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>");
 
 // One Table1: its ServoPosition and Cmd texts, when present.
@@ -43,7 +44,8 @@ QString ActionFile::decode(const QByteArray &bytes)
 {
     // Only the declaration is needed here; Qt's reader finds it, and a name that it does
     // not know simply leaves the text rule to decide.
-    QXmlStreamReader probe(bytes);
+    // The declaration stands at the very start; the probe must not decode the rest.
+    QXmlStreamReader probe(bytes.left(kDeclarationSpan));
     probe.readNext();
     const QString declared = probe.isStartDocument() ? probe.documentEncoding().toString() : QString();
     return TextCodec::decodeDeclared(bytes, declared);
@@ -85,39 +87,44 @@ ActionFile::Parsed ActionFile::parse(const QByteArray &bytes, const QString &fil
     return result;
 }
 
-QString ActionFile::toText(const Content &content)
-{
-    QString text = kDeclaration;
-    text.reserve(256 + content.commands.size() * 64);
-    {
-        QXmlStreamWriter xml(&text);
-        xml.setAutoFormatting(true);
-        xml.setAutoFormattingIndent(2);
-        xml.writeStartElement(kRoot);
-        xml.writeStartElement(kColors);
-        for (int n = 0; n < content.colorTexts.size(); ++n)
-            xml.writeTextElement(QStringLiteral("Servo%1Color").arg(n + 1), content.colorTexts[n]);
-        xml.writeEndElement();
-        xml.writeStartElement(kTable);
-        xml.writeTextElement(kPosition, content.ServoPosition.value_or(QString()));
-        xml.writeEndElement();
-        for (qsizetype row = 0; row < content.commands.size(); ++row) {
-            xml.writeStartElement(kTable);
-            xml.writeTextElement(kId, CommandLines::rowNumber(row));
-            xml.writeTextElement(kCmd, content.commands[row]);
-            xml.writeEndElement();
-        }
-        xml.writeEndElement();
-        xml.writeEndDocument();
-    }
-    // The writer ends lines with LF; the rows hold no line break (build() refuses them),
-    // so every LF is a line end.
-    text.replace(u'\n', QStringLiteral("\r\n"));
-    return text;
-}
-
 ActionFile::Built ActionFile::build(const Content &content)
 {
-    SavedText::Result saved = SavedText::encode(toText(content), content.commands, SavedText::Form::ActionFile);
-    return Built{std::move(saved.bytes), std::move(saved.error)};
+    SavedText saved(SavedText::Form::ActionFile, content.commands);
+    if (std::optional<FileError> error = saved.uncarriedRow())
+        return Built{{}, std::move(error)};
+
+    // The writer fills a small buffer that is encoded and emptied every few rows, so a
+    // long list never exists as one large document text.
+    QString chunk;
+    QXmlStreamWriter xml(&chunk);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    const auto flush = [&] {
+        saved.append(chunk);
+        chunk.resize(0);
+    };
+    saved.reserve(2048 + content.commands.size() * 80);
+    saved.append(kDeclaration);
+    xml.writeStartElement(kRoot);
+    xml.writeStartElement(kColors);
+    for (int n = 0; n < content.colorTexts.size(); ++n)
+        xml.writeTextElement(QStringLiteral("Servo%1Color").arg(n + 1), content.colorTexts[n]);
+    xml.writeEndElement();
+    xml.writeStartElement(kTable);
+    xml.writeTextElement(kPosition, content.ServoPosition.value_or(QString()));
+    xml.writeEndElement();
+    for (qsizetype row = 0; row < content.commands.size(); ++row) {
+        xml.writeStartElement(kTable);
+        xml.writeTextElement(kId, CommandLines::rowNumber(row));
+        xml.writeTextElement(kCmd, content.commands[row]);
+        xml.writeEndElement();
+        if (chunk.size() > 16 * 1024)
+            flush();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    flush();
+
+    SavedText::Result result = saved.finish();
+    return Built{std::move(result.bytes), std::move(result.error)};
 }

@@ -39,10 +39,8 @@ public:
     // files without a name for their encoding.
     static QString decode(const QByteArray &bytes);
 
-    // The document as text, lines ended by CR LF; rows get the IDs "01", "02", ...
-    static QString toText(const Content &content);
-
-    // The bytes to store, or the row that would not read back as it is.
+    // The bytes to store, rows with the IDs "01", "02", ..., or the row that would not
+    // read back as it is.
     struct Built
     {
         QByteArray bytes;

@@ -29,17 +29,19 @@ QStringList CommandFile::lines(const QString &text)
 
 CommandFile::Built CommandFile::build(const QStringList &lines)
 {
-    QString text;
+    SavedText saved(SavedText::Form::CommandFile, lines);
+    if (std::optional<FileError> error = saved.uncarriedRow())
+        return Built{{}, std::move(error)};
     qsizetype size = 0;
     for (const QString &line : lines)
         size += line.size() + 2;
-    text.reserve(size);
+    saved.reserve(size);
     for (const QString &line : lines) {
-        text += line;
-        text += QLatin1StringView("\r\n");
+        saved.append(line);
+        saved.append(u"\n");
     }
-    SavedText::Result saved = SavedText::encode(text, lines, SavedText::Form::CommandFile);
-    return Built{std::move(saved.bytes), std::move(saved.error)};
+    SavedText::Result result = saved.finish();
+    return Built{std::move(result.bytes), std::move(result.error)};
 }
 
 QString CommandFile::withoutBlanks(const QString &line)

@@ -4,11 +4,32 @@
 
 namespace {
 
+// Appends a decimal number, with "+" in front of zero and positive values when asked;
+// long lists convert hundreds of thousands of groups, so no temporary strings.
+void appendNumber(QString &out, qint64 value, bool signPositive)
+{
+    char16_t digits[24];
+    int n = 0;
+    const bool negative = value < 0;
+    quint64 magnitude = negative ? 0 - quint64(value) : quint64(value);
+    do {
+        digits[n++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative)
+        out += u'-';
+    else if (signPositive)
+        out += u'+';
+    while (n > 0)
+        out += QChar(digits[--n]);
+}
+
 // Reads the groups "#" channel "P" value of a line and writes each group whose channel
-// is one of 1..32 through convert(channel, value). A group's value runs to the next
-// "#", or to the first "T" of the last group, whose rest is the time; a last group with
-// neither runs to the end of the line and the result gets no time part. A line without
-// a single usable group comes back unchanged: text such as "#255PULK" is no servo line.
+// is one of 1..32, its new value appended by convert(out, channel, value). A group's
+// value runs to the next "#", or to the first "T" of the last group, whose rest is the
+// time; a last group with neither runs to the end of the line and the result gets no
+// time part. A line without a single usable group comes back unchanged: text such as
+// "#255PULK" is no servo line.
 template<typename Convert>
 QString convertGroups(const QString &line, Convert convert)
 {
@@ -39,7 +60,10 @@ QString convertGroups(const QString &line, Convert convert)
         }
         if (channel == 0)
             continue;
-        out += u'#' + QString::number(channel) + u'P' + convert(channel, CommandLines::readNumber(value));
+        out += u'#';
+        appendNumber(out, channel, false);
+        out += u'P';
+        convert(out, channel, CommandLines::readNumber(value));
         converted = true;
     }
     if (!converted)
@@ -62,10 +86,9 @@ QString RelativeCommands::CmdtoXD(const QString &ACmd, const Pulses &ServoCK)
 {
     if (keptAsIs(ACmd) || ACmd.contains(u"P+") || ACmd.contains(u"P-"))
         return ACmd;
-    return convertGroups(ACmd, [&](int channel, int value) {
+    return convertGroups(ACmd, [&](QString &out, int channel, int value) {
         // Wide arithmetic: a saturated pulse minus a reference must not overflow.
-        const qint64 offset = qint64(value) - ServoCK[channel];
-        return offset >= 0 ? u'+' + QString::number(offset) : QString::number(offset);
+        appendNumber(out, qint64(value) - ServoCK[channel], true);
     });
 }
 
@@ -73,8 +96,8 @@ QString RelativeCommands::XDtocmd(const QString &ACmd, const Pulses &reference)
 {
     if (keptAsIs(ACmd))
         return ACmd;
-    return convertGroups(ACmd, [&](int channel, int value) {
-        return QString::number(qint64(value) + reference[channel]);
+    return convertGroups(ACmd, [&](QString &out, int channel, int value) {
+        appendNumber(out, qint64(value) + reference[channel], false);
     });
 }
 

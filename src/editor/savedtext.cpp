@@ -21,7 +21,10 @@ bool carried(QChar c, SavedText::Form form)
 
 bool isAscii(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    char16_t any = 0;
+    for (const QChar c : text)
+        any |= c.unicode();
+    return any < 0x80;
 }
 
 // One character for a message: itself when it can be seen, else its code point.
@@ -51,28 +54,12 @@ FileError rowFault(const char *key, int row, const QString &characters)
     return error;
 }
 
-std::optional<FileError> uncarriedRow(const QStringList &rows, SavedText::Form form)
-{
-    for (int row = 0; row < rows.size(); ++row) {
-        const QString &line = rows[row];
-        if (std::all_of(line.begin(), line.end(), [form](QChar c) { return carried(c, form); }))
-            continue;
-        QList<char32_t> lost;
-        for (QChar c : line) {
-            if (!carried(c, form) && !lost.contains(c.unicode()))
-                lost.append(c.unicode());
-        }
-        return rowFault("Tmain.LineNotSavable", row, joined(lost));
-    }
-    return std::nullopt;
-}
-
-// Slow path, once the whole text has failed: the first row GBK cannot hold.
+// Slow path, once some text has failed: the first row GBK cannot hold.
 std::optional<FileError> gbkRow(const QStringList &rows)
 {
     for (int row = 0; row < rows.size(); ++row) {
         const QString &line = rows[row];
-        if (isAscii(line) || TextCodec::encodeGbkExact(line))
+        if (TextCodec::encodeGbkExact(line))
             continue;
         QList<char32_t> lost;
         for (qsizetype i = 0; i < line.size(); ++i) {
@@ -83,7 +70,7 @@ std::optional<FileError> gbkRow(const QStringList &rows)
                 cp = QChar::surrogateToUcs4(line[i], line[i + 1]);
                 length = 2;
             }
-            if (cp >= 0x80 && !lost.contains(cp) && !TextCodec::encodeGbkExact(line.mid(i, length)))
+            if (cp >= 0x80 && !lost.contains(cp) && !TextCodec::encodeGbkExact(QStringView(line).mid(i, length)))
                 lost.append(cp);
             i += length - 1;
         }
@@ -94,31 +81,71 @@ std::optional<FileError> gbkRow(const QStringList &rows)
 
 } // namespace
 
-SavedText::Result SavedText::encode(const QString &text, const QStringList &rows, Form form)
+SavedText::SavedText(Form form, const QStringList &rows)
+    : m_form(form)
+    , m_rows(rows)
+{
+}
+
+std::optional<FileError> SavedText::uncarriedRow() const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const QString &line = m_rows[row];
+        if (std::all_of(line.begin(), line.end(), [this](QChar c) { return carried(c, m_form); }))
+            continue;
+        QList<char32_t> lost;
+        for (QChar c : line) {
+            if (!carried(c, m_form) && !lost.contains(c.unicode()))
+                lost.append(c.unicode());
+        }
+        return rowFault("Tmain.LineNotSavable", row, joined(lost));
+    }
+    return std::nullopt;
+}
+
+void SavedText::append(QStringView text)
+{
+    if (isAscii(text)) {
+        // The common case: one pass, no converter.
+        const qsizetype newlines = text.count(u'\n');
+        qsizetype at = m_bytes.size();
+        m_bytes.resize(at + text.size() + newlines);
+        char *out = m_bytes.data();
+        for (const QChar c : text) {
+            if (c == u'\n')
+                out[at++] = '\r';
+            out[at++] = char(c.unicode());
+        }
+        return;
+    }
+    m_nonAscii = true;
+    QString crlf = text.toString();
+    crlf.replace(u'\n', QStringLiteral("\r\n"));
+    if (const std::optional<QByteArray> bytes = TextCodec::encodeGbkExact(crlf))
+        m_bytes += *bytes;
+    else
+        m_lost = true;
+}
+
+SavedText::Result SavedText::finish()
 {
     Result result;
-    if ((result.error = uncarriedRow(rows, form)))
-        return result;
-
-    std::optional<QByteArray> bytes = TextCodec::encodeGbkExact(text);
-    if (!bytes) {
-        result.error = gbkRow(rows);
+    if (m_lost) {
+        result.error = gbkRow(m_rows);
         if (!result.error)
             result.error = FileError{QStringLiteral("Tmain.LineNotSavable"), {QString(), QString()}, -1};
         return result;
     }
-
     // A command file carries no name of its encoding. Its reader takes valid UTF-8 as
     // UTF-8, and a few GBK characters can happen to form valid UTF-8: such a file
-    // would open with other text in its rows.
-    if (form == Form::CommandFile && !isAscii(text) && TextCodec::decodeUserText(*bytes) != text) {
-        for (int row = 0; row < rows.size(); ++row) {
-            if (!isAscii(rows[row])) {
-                result.error = rowFault("Tmain.LineNotRereadable", row, QString());
-                return result;
-            }
-        }
+    // would open with other text in its rows. The bytes are exact GBK, so reading them
+    // as GBK gives the text that was appended.
+    if (m_form == Form::CommandFile && m_nonAscii
+        && TextCodec::decodeUserText(m_bytes) != TextCodec::decodeGbk(m_bytes)) {
+        const auto row = std::find_if(m_rows.begin(), m_rows.end(), [](const QString &r) { return !isAscii(r); });
+        result.error = rowFault("Tmain.LineNotRereadable", int(row - m_rows.begin()), QString());
+        return result;
     }
-    result.bytes = std::move(*bytes);
+    result.bytes = std::move(m_bytes);
     return result;
 }

@@ -12,6 +12,23 @@ bool hasByteOrderMark(const QByteArray &bytes)
     return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
 }
 
+// Plain ASCII is the same in GBK and needs no converter: most files and lines are.
+bool isAscii(QByteArrayView bytes)
+{
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+bool isAscii(QStringView text)
+{
+    char16_t any = 0;
+    for (const QChar c : text)
+        any |= c.unicode();
+    return any < 0x80;
+}
+
 } // namespace
 
 QByteArray TextCodec::encodeSerial(const QString &text)
@@ -30,8 +47,10 @@ QByteArray TextCodec::encodeTcp(const QString &text)
     return out;
 }
 
-std::optional<QByteArray> TextCodec::encodeGbkExact(const QString &text)
+std::optional<QByteArray> TextCodec::encodeGbkExact(QStringView text)
 {
+    if (isAscii(text))
+        return text.toLatin1();
     QStringEncoder encoder(kBoardCodec, QStringConverter::Flag::Stateless);
     QByteArray out = encoder.encode(text);
     // A character without its own code fails the encoder; one the codec maps to a look-
@@ -43,6 +62,8 @@ std::optional<QByteArray> TextCodec::encodeGbkExact(const QString &text)
 
 QString TextCodec::decodeGbk(const QByteArray &bytes)
 {
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder(kBoardCodec);
     return decoder.decode(bytes);
 }

@@ -17,7 +17,7 @@ public:
     static QByteArray encodeTcp(const QString &text);
     // Text for a GBK file: its bytes, or nothing when some character would not read
     // back as itself. Files never get "?" in place of what the user typed.
-    static std::optional<QByteArray> encodeGbkExact(const QString &text);
+    static std::optional<QByteArray> encodeGbkExact(QStringView text);
     // Bytes from the board or a GBK file, decoded in one go.
     static QString decodeGbk(const QByteArray &bytes);
     // Text a user may have written on Linux: a byte-order mark decides, otherwise
