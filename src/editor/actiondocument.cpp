@@ -3,6 +3,7 @@
 #include "editor/actionfilenames.h"
 
 #include <QAbstractItemModel>
+#include <QFileInfo>
 
 ActionDocument::ActionDocument(QString maincaption, QObject *parent)
     : QObject(parent)
@@ -25,14 +26,24 @@ void ActionDocument::trackEdits(QAbstractItemModel *model)
     connect(model, &QAbstractItemModel::modelReset, this, edited);
 }
 
+namespace {
+
+// The caption names the file by its full path, however it was given.
+QString fullPath(const QString &fileName)
+{
+    return fileName.isEmpty() ? fileName : QFileInfo(fileName).absoluteFilePath();
+}
+
+} // namespace
+
 void ActionDocument::opened(const QString &fileName)
 {
-    update(fileName, false);
+    update(fullPath(fileName), false);
 }
 
 void ActionDocument::saved(const QString &fileName)
 {
-    update(fileName, false);
+    update(fullPath(fileName), false);
 }
 
 void ActionDocument::closed()

@@ -25,9 +25,10 @@ public:
     // rows first and call opened(), saved() or closed() after.
     void trackEdits(QAbstractItemModel *model);
 
-    // The list now holds fileName's content (an action file opened, a ".txt" imported).
+    // The list now holds fileName's content (an action file opened, a ".txt" imported);
+    // a relative name, such as one from the command line, is kept as a full path.
     void opened(const QString &fileName);
-    // The list was written to fileName.
+    // The list was written to fileName (kept as a full path).
     void saved(const QString &fileName);
     // Close: no file, and the emptied list has nothing to lose.
     void closed();

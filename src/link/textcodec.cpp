@@ -88,6 +88,8 @@ QString TextCodec::decodeDeclared(const QByteArray &bytes, QStringView declaredE
 {
     if (declaredEncoding.isEmpty() || hasByteOrderMark(bytes))
         return decodeUserText(bytes);
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     static const QStringList gbkNames = {QStringLiteral("GB2312"), QStringLiteral("GBK"),
                                          QStringLiteral("CP936"),  QStringLiteral("windows-936"),
                                          QStringLiteral("x-gbk"),  QStringLiteral("EUC-CN")};

@@ -400,6 +400,9 @@ private slots:
         QVERIFY(!document.isModified());
         QCOMPARE(document.caption(), QStringLiteral("KORVAND V9.5.0.0"));
         QCOMPARE(captions.count(), 6); // loaded, opened, edited, saved, emptied, closed
+
+        document.opened(QStringLiteral("walk.kvx")); // as a command line may name it
+        QCOMPARE(document.FFileName(), QDir::current().absoluteFilePath(QStringLiteral("walk.kvx")));
     }
 };
 
