@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -35,9 +36,19 @@ bool resetPeak()
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
+// This process's processor time in ms: on a shared machine it shows the work apart from
+// the waits for a core.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 struct Step
 {
     std::vector<double> ms;
+    std::vector<double> cpu;
     long peakKb = 0; // most that one run added to the resident size
 };
 
@@ -48,9 +59,11 @@ Step measure(int reps, const std::function<void()> &run)
     for (int i = 0; i < reps; ++i) {
         const bool reset = resetPeak();
         const long before = statusKb("VmRSS:");
+        const double cpu = cpuMs();
         t.start();
         run();
         step.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        step.cpu.push_back(cpuMs() - cpu);
         if (reset)
             step.peakKb = std::max(step.peakKb, statusKb("VmHWM:") - before);
     }
@@ -131,12 +144,14 @@ int main(int argc, char *argv[])
     const double saveRatio = median(save.ms) / median(plainWrite.ms);
     const double openRatio = median(open.ms) / median(plainRead.ms);
     std::printf("rows: %d, file: %.1f MB, runs: %d\n", rows, double(bytes.size()) / 1048576, reps);
-    std::printf("save: median %.1f ms, peak +%.1f MB; plain write %.1f ms, peak +%.1f MB; ratio %.1f\n",
-                median(save.ms), double(save.peakKb) / 1024, median(plainWrite.ms), double(plainWrite.peakKb) / 1024,
-                saveRatio);
-    std::printf("open: median %.1f ms, peak +%.1f MB; plain read %.1f ms, peak +%.1f MB; ratio %.1f\n",
-                median(open.ms), double(open.peakKb) / 1024, median(plainRead.ms), double(plainRead.peakKb) / 1024,
-                openRatio);
+    const auto report = [](const char *name, const Step &step, const char *plainName, const Step &plain) {
+        std::printf("%s: median %.1f ms (processor %.1f ms), peak +%.1f MB; %s %.1f ms (processor %.1f ms), "
+                    "peak +%.1f MB; ratio %.1f\n",
+                    name, median(step.ms), median(step.cpu), double(step.peakKb) / 1024, plainName, median(plain.ms),
+                    median(plain.cpu), double(plain.peakKb) / 1024, median(step.ms) / median(plain.ms));
+    };
+    report("save", save, "plain write", plainWrite);
+    report("open", open, "plain read", plainRead);
     const bool ok = median(save.ms) < 1000 && median(open.ms) < 1000 && saveRatio <= 3 && openRatio <= 3;
     std::printf("%s (goal: each under 1 s and at most 3 times plain)\n", ok ? "goal met" : "goal missed");
     return ok ? 0 : 1;

@@ -4,6 +4,7 @@
 #include "editor/savedtext.h"
 #include "link/textcodec.h"
 
+#include <QBuffer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -38,13 +39,37 @@ void readTable(QXmlStreamReader &xml, ActionFile::Content &content)
     }
 }
 
+// Reads the whole document into content; empty when it is an action file, else what
+// is wrong with it.
+QString readDocument(QXmlStreamReader &xml, ActionFile::Content &content)
+{
+    if (xml.readNextStartElement()) {
+        if (xml.name() != kRoot)
+            return QStringLiteral("root element %1").arg(xml.name());
+        while (xml.readNextStartElement()) {
+            if (xml.name() == kTable)
+                readTable(xml, content);
+            else
+                xml.skipCurrentElement();
+        }
+        // Whatever follows the root must still be well-formed.
+        while (!xml.atEnd())
+            xml.readNext();
+    }
+    if (xml.hasError())
+        return QStringLiteral("line %1, column %2: %3").arg(xml.lineNumber()).arg(xml.columnNumber()).arg(xml.errorString());
+    if (xml.tokenType() != QXmlStreamReader::EndDocument)
+        return QStringLiteral("no root element");
+    return QString();
+}
+
 } // namespace
 
 QString ActionFile::decode(const QByteArray &bytes)
 {
-    // Only the declaration is needed here; Qt's reader finds it, and a name that it does
-    // not know simply leaves the text rule to decide.
-    // The declaration stands at the very start; the probe must not decode the rest.
+    // Only the declaration is needed here, and it stands at the very start: Qt's reader
+    // finds it without decoding the rest, and a name it does not know leaves the text
+    // rule to decide.
     QXmlStreamReader probe(bytes.left(kDeclarationSpan));
     probe.readNext();
     const QString declared = probe.isStartDocument() ? probe.documentEncoding().toString() : QString();
@@ -54,32 +79,23 @@ QString ActionFile::decode(const QByteArray &bytes)
 ActionFile::Parsed ActionFile::parse(const QByteArray &bytes, const QString &fileName)
 {
     Parsed result;
+    if (TextCodec::isAscii(bytes)) {
+        // Plain ASCII reads the same under any name a declaration gives, so Qt's reader
+        // can take the bytes piece by piece without a copy of the whole text.
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QXmlStreamReader xml(&buffer);
+        result.parserMessage = readDocument(xml, result.content);
+        if (result.parserMessage.isEmpty())
+            return result;
+        // An encoding name that Qt does not know, say: the text rule decides below.
+        result = Parsed{};
+    }
     // Reading from a QString, the reader ignores the declared encoding: decode() has
     // already applied it.
     QXmlStreamReader xml(decode(bytes));
-    if (xml.readNextStartElement()) {
-        if (xml.name() != kRoot) {
-            result.parserMessage = QStringLiteral("root element %1").arg(xml.name());
-        } else {
-            while (xml.readNextStartElement()) {
-                if (xml.name() == kTable)
-                    readTable(xml, result.content);
-                else
-                    xml.skipCurrentElement();
-            }
-            // Whatever follows the root must still be well-formed.
-            while (!xml.atEnd())
-                xml.readNext();
-        }
-    }
-    if (xml.hasError()) {
-        result.parserMessage = QStringLiteral("line %1, column %2: %3")
-                                   .arg(xml.lineNumber())
-                                   .arg(xml.columnNumber())
-                                   .arg(xml.errorString());
-    } else if (result.parserMessage.isEmpty() && xml.tokenType() != QXmlStreamReader::EndDocument) {
-        result.parserMessage = QStringLiteral("no root element");
-    }
+    result.parserMessage = readDocument(xml, result.content);
     if (!result.parserMessage.isEmpty()) {
         result.content = Content{};
         result.error = FileError{QStringLiteral("Tmain.NotActionFile"), {fileName}};

@@ -12,16 +12,7 @@ bool hasByteOrderMark(const QByteArray &bytes)
     return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
 }
 
-// Plain ASCII is the same in GBK and needs no converter: most files and lines are.
-bool isAscii(QByteArrayView bytes)
-{
-    unsigned char any = 0;
-    for (const char c : bytes)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
-}
-
-bool isAscii(QStringView text)
+bool isAsciiText(QStringView text)
 {
     char16_t any = 0;
     for (const QChar c : text)
@@ -30,6 +21,14 @@ bool isAscii(QStringView text)
 }
 
 } // namespace
+
+bool TextCodec::isAscii(QByteArrayView bytes)
+{
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
 
 QByteArray TextCodec::encodeSerial(const QString &text)
 {
@@ -49,7 +48,7 @@ QByteArray TextCodec::encodeTcp(const QString &text)
 
 std::optional<QByteArray> TextCodec::encodeGbkExact(QStringView text)
 {
-    if (isAscii(text))
+    if (isAsciiText(text))
         return text.toLatin1();
     QStringEncoder encoder(kBoardCodec, QStringConverter::Flag::Stateless);
     QByteArray out = encoder.encode(text);

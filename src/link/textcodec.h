@@ -11,6 +11,9 @@
 class TextCodec
 {
 public:
+    // Plain ASCII reads the same in GBK, UTF-8 and every encoding a file may name, and
+    // needs no converter: most files and lines are.
+    static bool isAscii(QByteArrayView bytes);
     // Serial links: GBK; characters GBK cannot hold become "?".
     static QByteArray encodeSerial(const QString &text);
     // TCP links: every character outside 7-bit ASCII becomes one "?".

@@ -133,6 +133,17 @@ private slots:
         QCOMPARE(parsed.content.commands, (QStringList{"#1P+5T100", QStringLiteral("步 & 粗"), QString()}));
     }
 
+    // Plain ASCII is read straight from the bytes; a name Qt does not know must not
+    // make it a damaged file.
+    void unknownEncodingNameOpens()
+    {
+        const ActionFile::Parsed parsed =
+            ActionFile::parse("<?xml version=\"1.0\" encoding=\"x-unknown\"?><NewDataSet><Table1><Cmd>#1P+0T1</Cmd>"
+                              "</Table1></NewDataSet>");
+        QVERIFY(!parsed.error);
+        QCOMPARE(parsed.content.commands, QStringList{"#1P+0T1"});
+    }
+
     void damaged_data()
     {
         QTest::addColumn<QByteArray>("bytes");
