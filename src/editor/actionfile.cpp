@@ -20,8 +20,10 @@ const QString kCmd = QStringLiteral("Cmd");
 // The writer leaves the encoding out of a declaration written into a QString; the file
 // is GBK and says so under the name that readers of action files expect. The writer
 // starts the root element on a new line itself.
-constexpr qsizetype kDeclarationSpan = 512;
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>");
+
+// How far into a file its XML declaration may reach.
+constexpr qsizetype kDeclarationSpan = 512;
 
 // One Table1: its ServoPosition and Cmd texts, when present.
 void readTable(QXmlStreamReader &xml, ActionFile::Content &content)
