@@ -104,7 +104,8 @@ int main(int argc, char *argv[])
     panel.colors.fill(0xFF6495ED);
     QList<PanelState::Entry> entries;
     for (int n = 1; n <= 32; ++n)
-        entries.append(PanelState::Entry{n, true, 5 + 100 * ((n - 1) % 8), 5 + 90 * ((n - 1) / 8), 1500, true, 0});
+        entries.append(
+            PanelState::Entry{n, true, 5 + 100 * ((n - 1) % 8), 5 + 90 * ((n - 1) / 8), 1500, true, 0});
     panel.ServoPosition = PanelState::build(entries);
 
     QTemporaryDir dir;
@@ -112,7 +113,8 @@ int main(int argc, char *argv[])
     const QString plainFile = dir.filePath(QStringLiteral("plain.kvx"));
 
     bool failed = false;
-    const Step save = measure(reps, [&] { failed |= ActionFiles::SaveConfig(file, lines, panel).has_value(); });
+    const Step save =
+        measure(reps, [&] { failed |= ActionFiles::SaveConfig(file, lines, panel).has_value(); });
     ActionFiles::Pulses refs{};
     refs.fill(1500);
     qsizetype opened = 0;
@@ -147,8 +149,9 @@ int main(int argc, char *argv[])
     const auto report = [](const char *name, const Step &step, const char *plainName, const Step &plain) {
         std::printf("%s: median %.1f ms (processor %.1f ms), peak +%.1f MB; %s %.1f ms (processor %.1f ms), "
                     "peak +%.1f MB; ratio %.1f\n",
-                    name, median(step.ms), median(step.cpu), double(step.peakKb) / 1024, plainName, median(plain.ms),
-                    median(plain.cpu), double(plain.peakKb) / 1024, median(step.ms) / median(plain.ms));
+                    name, median(step.ms), median(step.cpu), double(step.peakKb) / 1024, plainName,
+                    median(plain.ms), median(plain.cpu), double(plain.peakKb) / 1024,
+                    median(step.ms) / median(plain.ms));
     };
     report("save", save, "plain write", plainWrite);
     report("open", open, "plain read", plainRead);

@@ -6,8 +6,7 @@
 #include <QFileInfo>
 
 ActionDocument::ActionDocument(QString maincaption, QObject *parent)
-    : QObject(parent)
-    , m_maincaption(std::move(maincaption))
+    : QObject(parent), m_maincaption(std::move(maincaption))
 {
 }
 

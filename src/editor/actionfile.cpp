@@ -59,7 +59,10 @@ QString readDocument(QXmlStreamReader &xml, ActionFile::Content &content)
             xml.readNext();
     }
     if (xml.hasError())
-        return QStringLiteral("line %1, column %2: %3").arg(xml.lineNumber()).arg(xml.columnNumber()).arg(xml.errorString());
+        return QStringLiteral("line %1, column %2: %3")
+            .arg(xml.lineNumber())
+            .arg(xml.columnNumber())
+            .arg(xml.errorString());
     if (xml.tokenType() != QXmlStreamReader::EndDocument)
         return QStringLiteral("no root element");
     return QString();

@@ -17,9 +17,9 @@ class ActionFile
 public:
     struct Content
     {
-        QStringList colorTexts;                // Servo1Color..Servo32Color; written, never read
-        std::optional<QString> ServoPosition;  // the first one in the file
-        QStringList commands;                  // every Cmd, in document order
+        QStringList colorTexts;               // Servo1Color..Servo32Color; written, never read
+        std::optional<QString> ServoPosition; // the first one in the file
+        QStringList commands;                 // every Cmd, in document order
     };
 
     struct Parsed
@@ -27,7 +27,7 @@ public:
         Content content;
         // Tmain.NotActionFile (file name): not XML, or a root other than NewDataSet.
         std::optional<FileError> error;
-        QString parserMessage;                 // Qt's words and the place, for a log
+        QString parserMessage; // Qt's words and the place, for a log
     };
 
     // Reads the file's bytes. A Table1 without Cmd adds no row; other elements of the

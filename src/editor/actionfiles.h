@@ -34,9 +34,9 @@ public:
     // What a save takes from the panel.
     struct Panel
     {
-        QString ServoPosition;                          // ServoXYtoString
+        QString ServoPosition;                                         // ServoXYtoString
         std::array<TAlphaColor, CommandLines::kChannels + 1> colors{}; // index 1..32
-        Pulses ServoCK{};                               // every widget's reference
+        Pulses ServoCK{};                                              // every widget's reference
     };
 
     // An action file name (see ActionFileNames): its lines made absolute, against the

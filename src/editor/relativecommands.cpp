@@ -30,8 +30,7 @@ void appendNumber(QString &out, qint64 value, bool signPositive)
 // time; a last group with neither runs to the end of the line and the result gets no
 // time part. A line without a single usable group comes back unchanged: text such as
 // "#255PULK" is no servo line.
-template<typename Convert>
-QString convertGroups(const QString &line, Convert convert)
+template <typename Convert> QString convertGroups(const QString &line, Convert convert)
 {
     const QStringView text(line);
     QString out;

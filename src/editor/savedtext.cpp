@@ -70,7 +70,8 @@ std::optional<FileError> gbkRow(const QStringList &rows)
                 cp = QChar::surrogateToUcs4(line[i], line[i + 1]);
                 length = 2;
             }
-            if (cp >= 0x80 && !lost.contains(cp) && !TextCodec::encodeGbkExact(QStringView(line).mid(i, length)))
+            if (cp >= 0x80 && !lost.contains(cp) &&
+                !TextCodec::encodeGbkExact(QStringView(line).mid(i, length)))
                 lost.append(cp);
             i += length - 1;
         }
@@ -81,11 +82,7 @@ std::optional<FileError> gbkRow(const QStringList &rows)
 
 } // namespace
 
-SavedText::SavedText(Form form, const QStringList &rows)
-    : m_form(form)
-    , m_rows(rows)
-{
-}
+SavedText::SavedText(Form form, const QStringList &rows) : m_form(form), m_rows(rows) {}
 
 std::optional<FileError> SavedText::uncarriedRow() const
 {
@@ -140,9 +137,10 @@ SavedText::Result SavedText::finish()
     // UTF-8, and a few GBK characters can happen to form valid UTF-8: such a file
     // would open with other text in its rows. The bytes are exact GBK, so reading them
     // as GBK gives the text that was appended.
-    if (m_form == Form::CommandFile && m_nonAscii
-        && TextCodec::decodeUserText(m_bytes) != TextCodec::decodeGbk(m_bytes)) {
-        const auto row = std::find_if(m_rows.begin(), m_rows.end(), [](const QString &r) { return !isAscii(r); });
+    if (m_form == Form::CommandFile && m_nonAscii &&
+        TextCodec::decodeUserText(m_bytes) != TextCodec::decodeGbk(m_bytes)) {
+        const auto row =
+            std::find_if(m_rows.begin(), m_rows.end(), [](const QString &r) { return !isAscii(r); });
         result.error = rowFault("Tmain.LineNotRereadable", int(row - m_rows.begin()), QString());
         return result;
     }

@@ -48,6 +48,6 @@ private:
     Form m_form;
     const QStringList &m_rows;
     QByteArray m_bytes;
-    bool m_lost = false;     // GBK could not hold some character
+    bool m_lost = false; // GBK could not hold some character
     bool m_nonAscii = false;
 };

@@ -35,10 +35,17 @@ ActionFile::Content walkContent()
     for (int n = 1; n <= 32; ++n) {
         const int p = n == 2 ? 1600 : n == 3 ? 1700 : 1500;
         const int d = n == 2 ? 100 : n == 3 ? -100 : 0;
-        pos += QStringLiteral("#%1SV%2X%3Y%4P%5D%6").arg(n).arg(n == 3 ? 0 : 1).arg(xs[(n - 1) % 8]).arg(ys[(n - 1) / 8]).arg(p).arg(d);
+        pos += QStringLiteral("#%1SV%2X%3Y%4P%5D%6")
+                   .arg(n)
+                   .arg(n == 3 ? 0 : 1)
+                   .arg(xs[(n - 1) % 8])
+                   .arg(ys[(n - 1) / 8])
+                   .arg(p)
+                   .arg(d);
     }
     c.ServoPosition = pos;
-    c.commands = QStringList{"#1P+0#2P-35#3P+20T1000", "#MP3=0001", QStringLiteral("说明：左腿 <慢> & 停"), "#Delay=5"};
+    c.commands = QStringList{"#1P+0#2P-35#3P+20T1000", "#MP3=0001", QStringLiteral("说明：左腿 <慢> & 停"),
+                             "#Delay=5"};
     return c;
 }
 
@@ -86,12 +93,15 @@ private slots:
         const QString han = QStringLiteral("<a>中文 體</a>");
         const QString e = QStringLiteral("<a>茅</a>");
         QTest::newRow("GB2312 declared, GBK bytes, beyond GB2312")
-            << gbk("<?xml version=\"1.0\" encoding=\"GB2312\"?>" + han) << "<?xml version=\"1.0\" encoding=\"GB2312\"?>" + han;
+            << gbk("<?xml version=\"1.0\" encoding=\"GB2312\"?>" + han)
+            << "<?xml version=\"1.0\" encoding=\"GB2312\"?>" + han;
         // GBK C3 A9 is also UTF-8 for "é": the declaration settles it.
         QTest::newRow("GBK bytes that are valid UTF-8")
-            << gbk("<?xml version=\"1.0\" encoding=\"GB2312\"?>" + e) << "<?xml version=\"1.0\" encoding=\"GB2312\"?>" + e;
+            << gbk("<?xml version=\"1.0\" encoding=\"GB2312\"?>" + e)
+            << "<?xml version=\"1.0\" encoding=\"GB2312\"?>" + e;
         QTest::newRow("UTF-8 declared, UTF-8 bytes")
-            << ("<?xml version='1.0' encoding='UTF-8'?>" + han).toUtf8() << "<?xml version='1.0' encoding='UTF-8'?>" + han;
+            << ("<?xml version='1.0' encoding='UTF-8'?>" + han).toUtf8()
+            << "<?xml version='1.0' encoding='UTF-8'?>" + han;
         QTest::newRow("no declaration, UTF-8") << han.toUtf8() << han;
         QTest::newRow("no declaration, GBK") << gbk(han) << han;
         QTest::newRow("byte-order mark over the declaration")
@@ -102,7 +112,8 @@ private slots:
             << QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><a>中</a>").toUtf8()
             << QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><a>中</a>");
         QTest::newRow("unknown encoding name")
-            << ("<?xml version=\"1.0\" encoding=\"bogus\"?>" + han).toUtf8() << "<?xml version=\"1.0\" encoding=\"bogus\"?>" + han;
+            << ("<?xml version=\"1.0\" encoding=\"bogus\"?>" + han).toUtf8()
+            << "<?xml version=\"1.0\" encoding=\"bogus\"?>" + han;
     }
 
     void decode()
@@ -115,18 +126,18 @@ private slots:
     // A hand-written file: UTF-8, its own declaration, LF, no indentation, extra parts.
     void handWrittenFileOpens()
     {
-        const QByteArray bytes = QStringLiteral(
-                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                     "<!-- written by hand -->\n"
-                                     "<NewDataSet><Note>skipped</Note>"
-                                     "<Table1><ServoPosition>#1SV1X5Y5P1500D0</ServoPosition></Table1>"
-                                     "<Table1><ID>07</ID><Cmd>#1P+5T100</Cmd></Table1>"
-                                     "<Table1><ID>08</ID></Table1>"
-                                     "<Table1><Cmd>步 &amp; <b>粗</b></Cmd><Extra><Cmd>deeper</Cmd></Extra></Table1>"
-                                     "<Table1><ServoPosition>#1SV1X5Y5P900D0</ServoPosition></Table1>"
-                                     "<Table1><Cmd/></Table1>"
-                                     "</NewDataSet>\n")
-                                     .toUtf8();
+        const QByteArray bytes =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<!-- written by hand -->\n"
+                           "<NewDataSet><Note>skipped</Note>"
+                           "<Table1><ServoPosition>#1SV1X5Y5P1500D0</ServoPosition></Table1>"
+                           "<Table1><ID>07</ID><Cmd>#1P+5T100</Cmd></Table1>"
+                           "<Table1><ID>08</ID></Table1>"
+                           "<Table1><Cmd>步 &amp; <b>粗</b></Cmd><Extra><Cmd>deeper</Cmd></Extra></Table1>"
+                           "<Table1><ServoPosition>#1SV1X5Y5P900D0</ServoPosition></Table1>"
+                           "<Table1><Cmd/></Table1>"
+                           "</NewDataSet>\n")
+                .toUtf8();
         const ActionFile::Parsed parsed = ActionFile::parse(bytes);
         QVERIFY(!parsed.error);
         QCOMPARE(parsed.content.ServoPosition, QStringLiteral("#1SV1X5Y5P1500D0")); // the first
@@ -137,9 +148,9 @@ private slots:
     // make it a damaged file.
     void unknownEncodingNameOpens()
     {
-        const ActionFile::Parsed parsed =
-            ActionFile::parse("<?xml version=\"1.0\" encoding=\"x-unknown\"?><NewDataSet><Table1><Cmd>#1P+0T1</Cmd>"
-                              "</Table1></NewDataSet>");
+        const ActionFile::Parsed parsed = ActionFile::parse(
+            "<?xml version=\"1.0\" encoding=\"x-unknown\"?><NewDataSet><Table1><Cmd>#1P+0T1</Cmd>"
+            "</Table1></NewDataSet>");
         QVERIFY(!parsed.error);
         QCOMPARE(parsed.content.commands, QStringList{"#1P+0T1"});
     }
@@ -149,9 +160,11 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("not XML") << QByteArray("#1P1500T1000\r\n#2P1500T1000\r\n");
-        QTest::newRow("wrong root") << QByteArray("<?xml version=\"1.0\"?><DataSet><Table1><Cmd>#1P+0T1</Cmd></Table1></DataSet>");
+        QTest::newRow("wrong root") << QByteArray(
+            "<?xml version=\"1.0\"?><DataSet><Table1><Cmd>#1P+0T1</Cmd></Table1></DataSet>");
         QTest::newRow("cut off") << QByteArray("<NewDataSet><Table1><Cmd>#1P+0T1</Cmd></Table1>");
-        QTest::newRow("broken inside") << QByteArray("<NewDataSet><Table1><Cmd>#1P+0T1</Table1></NewDataSet>");
+        QTest::newRow("broken inside")
+            << QByteArray("<NewDataSet><Table1><Cmd>#1P+0T1</Table1></NewDataSet>");
         QTest::newRow("junk after the root") << QByteArray("<NewDataSet></NewDataSet><x>");
     }
 
@@ -174,13 +187,22 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("args");
         const QString emoji = QStringLiteral("走 😀");
-        QTest::newRow("kvx: no GBK code") << true << emoji << "Tmain.LineNotSavable" << QStringList{"02", QStringLiteral("😀")};
-        QTest::newRow("txt: no GBK code") << false << emoji << "Tmain.LineNotSavable" << QStringList{"02", QStringLiteral("😀")};
-        QTest::newRow("kvx: control character") << true << "a\x01" "b" << "Tmain.LineNotSavable" << QStringList{"02", "U+0001"};
-        QTest::newRow("kvx: line break") << true << "a\r\nb" << "Tmain.LineNotSavable" << QStringList{"02", "U+000D U+000A"};
-        QTest::newRow("txt: line break") << false << "a\nb" << "Tmain.LineNotSavable" << QStringList{"02", "U+000A"};
-        QTest::newRow("kvx: lone surrogate") << true << QString(QChar(0xD800)) << "Tmain.LineNotSavable" << QStringList{"02", "U+D800"};
-        QTest::newRow("txt: GBK that reads back as UTF-8") << false << QStringLiteral("茅") << "Tmain.LineNotRereadable" << QStringList{"02"};
+        QTest::newRow("kvx: no GBK code")
+            << true << emoji << "Tmain.LineNotSavable" << QStringList{"02", QStringLiteral("😀")};
+        QTest::newRow("txt: no GBK code")
+            << false << emoji << "Tmain.LineNotSavable" << QStringList{"02", QStringLiteral("😀")};
+        QTest::newRow("kvx: control character") << true
+                                                << "a\x01"
+                                                   "b"
+                                                << "Tmain.LineNotSavable" << QStringList{"02", "U+0001"};
+        QTest::newRow("kvx: line break") << true << "a\r\nb"
+                                         << "Tmain.LineNotSavable" << QStringList{"02", "U+000D U+000A"};
+        QTest::newRow("txt: line break") << false << "a\nb"
+                                         << "Tmain.LineNotSavable" << QStringList{"02", "U+000A"};
+        QTest::newRow("kvx: lone surrogate")
+            << true << QString(QChar(0xD800)) << "Tmain.LineNotSavable" << QStringList{"02", "U+D800"};
+        QTest::newRow("txt: GBK that reads back as UTF-8")
+            << false << QStringLiteral("茅") << "Tmain.LineNotRereadable" << QStringList{"02"};
     }
 
     // Refused before anything is written, naming the row, never stored as "?".

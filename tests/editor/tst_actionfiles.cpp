@@ -63,7 +63,8 @@ ActionFiles::Panel panelAt1500()
     panel.colors.fill(0xFF6495ED);
     QList<PanelState::Entry> entries;
     for (int n = 1; n <= 32; ++n)
-        entries.append(PanelState::Entry{n, n != 3, 5 * n, 7 * n, n == 2 ? 1620 : 1500, true, n == 2 ? 120 : 0});
+        entries.append(
+            PanelState::Entry{n, n != 3, 5 * n, 7 * n, n == 2 ? 1620 : 1500, true, n == 2 ? 120 : 0});
     panel.ServoPosition = PanelState::build(entries);
     return panel;
 }
@@ -90,9 +91,9 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("complete") << true << 1500 << kWalk;
         // The same list on a robot whose channel 1 sits 100 lower.
-        QTest::newRow("relative, channel 1 lower") << false << 1400
-                                                   << QStringList{"#1P1400#2P1600T1000", "#1P1500#2P1450#3P1700T500",
-                                                                  "#MP3=0001", "#Delay=5"};
+        QTest::newRow("relative, channel 1 lower")
+            << false << 1400
+            << QStringList{"#1P1400#2P1600T1000", "#1P1500#2P1450#3P1700T500", "#MP3=0001", "#Delay=5"};
     }
 
     void roundTrip()
@@ -128,13 +129,14 @@ private slots:
         write(file, fixture("walk.kvx"));
         const ActionFiles::Opened opened = ActionFiles::OpenConfig(file, true, filled(1500), filled(0));
         QVERIFY(!opened.error);
-        const QStringList rows{"#1P1500#2P1465#3P1820T1000", "#MP3=0001", QStringLiteral("说明：左腿 <慢> & 停"),
-                               "#Delay=5"};
+        const QStringList rows{"#1P1500#2P1465#3P1820T1000", "#MP3=0001",
+                               QStringLiteral("说明：左腿 <慢> & 停"), "#Delay=5"};
         QCOMPARE(opened.lines, rows);
         Pulses recorded = filled(1500);
         recorded[3] = 1800; // P1700 D-100
         QVERIFY(sameChannels(opened.Servocankao, recorded));
-        QVERIFY(opened.panelState->startsWith(QStringLiteral("#1SV1X5Y5P1500D0#2SV1X108Y5P1600D100#3SV0X210Y5P1700D-100")));
+        QVERIFY(opened.panelState->startsWith(
+            QStringLiteral("#1SV1X5Y5P1500D0#2SV1X108Y5P1600D100#3SV0X210Y5P1700D-100")));
 
         ActionFiles::Panel panel;
         panel.ServoPosition = *opened.panelState;
@@ -161,7 +163,8 @@ private slots:
     void txtVerbatim()
     {
         const QString file = path("walk.txt");
-        const QStringList lines{"#1P1500#2P1600T1000", "#1P+20T100", "", QStringLiteral("说明 两步"), "#Delay=5"};
+        const QStringList lines{"#1P1500#2P1600T1000", "#1P+20T100", "", QStringLiteral("说明 两步"),
+                                "#Delay=5"};
         QVERIFY(!ActionFiles::SaveConfig(file, lines, panelAt1500()));
         QCOMPARE(contents(file), QStringEncoder("GBK").encode(QStringLiteral(
                                      "#1P1500#2P1600T1000\r\n#1P+20T100\r\n\r\n说明 两步\r\n#Delay=5\r\n")));
@@ -176,10 +179,10 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("form"); // 0 complete, 1 relative made absolute, 2 relative kept
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("complete, blanks") << QByteArray("#1P 1500 T1000\r\n#MP3=0001\r\n") << 0
-                                          << QStringList{"#1P1500T1000", "#MP3=0001"};
-        QTest::newRow("complete, LF and no final line end") << QByteArray("#1P1500T1000\n#Delay=5") << 0
-                                                            << QStringList{"#1P1500T1000", "#Delay=5"};
+        QTest::newRow("complete, blanks")
+            << QByteArray("#1P 1500 T1000\r\n#MP3=0001\r\n") << 0 << QStringList{"#1P1500T1000", "#MP3=0001"};
+        QTest::newRow("complete, LF and no final line end")
+            << QByteArray("#1P1500T1000\n#Delay=5") << 0 << QStringList{"#1P1500T1000", "#Delay=5"};
         QTest::newRow("relative") << QByteArray("#1P+20#2P-15T1000\r\n# 3P+0T5\r\n#MP3=0001\r\n") << 1
                                   << QStringList{"#1P1520#2P1385T1000", "#3P1500T5", "#MP3=0001"};
         QTest::newRow("relative kept") << QByteArray("#1P1500#2P-20T500\r\n#1P +20T5\r\n#MP3=0001\r\n") << 2
@@ -195,7 +198,8 @@ private slots:
         write(file, bytes);
         Pulses ck = filled(1500);
         ck[2] = 1400;
-        const ActionFiles::Opened opened = form == 2 ? ActionFiles::Opentxtxd(file) : ActionFiles::Opentxt(file, form == 0, ck);
+        const ActionFiles::Opened opened =
+            form == 2 ? ActionFiles::Opentxtxd(file) : ActionFiles::Opentxt(file, form == 0, ck);
         QVERIFY(!opened.error);
         QCOMPARE(opened.lines, lines);
         // Only the relative import records the panel's references.
@@ -251,7 +255,8 @@ private slots:
         QVERIFY(!a.panelState && !a.Servocankao && a.lines.isEmpty());
 
         const QString other = path("other.kvx");
-        write(other, "<?xml version=\"1.0\"?>\r\n<Other>\r\n  <Table1>\r\n    <Cmd>#1P+0T1</Cmd>\r\n  </Table1>\r\n</Other>\r\n");
+        write(other, "<?xml version=\"1.0\"?>\r\n<Other>\r\n  <Table1>\r\n    <Cmd>#1P+0T1</Cmd>\r\n  "
+                     "</Table1>\r\n</Other>\r\n");
         const ActionFiles::Opened b = ActionFiles::OpenConfig(other, false, filled(1500), filled(1500));
         QVERIFY(b.error);
         QCOMPARE(b.error->key, QStringLiteral("Tmain.NotActionFile"));
