@@ -17,20 +17,6 @@ qsizetype lineEnd(QStringView text)
     return text.size();
 }
 
-// Only "1" to "32" name a channel: no blanks, signs or leading zeros.
-int channelNumber(QStringView text)
-{
-    if (text.isEmpty() || text.size() > 2 || text[0] == u'0')
-        return 0;
-    int n = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return 0;
-        n = n * 10 + (c.unicode() - u'0');
-    }
-    return n <= CommandLines::kChannels ? n : 0;
-}
-
 } // namespace
 
 CommandLines::AddResult CommandLines::addtocmd(bool yesorno, const PanelPose &pose, const QString &timeText)
@@ -116,6 +102,20 @@ CommandLines::ApplyResult CommandLines::CmdtoServoPosition(const QString &temp, 
             result.channels.append(channel);
     }
     return result;
+}
+
+int CommandLines::channelNumber(QStringView text)
+{
+    // Only "1" to "32" name a channel: no blanks, signs or leading zeros.
+    if (text.isEmpty() || text.size() > 2 || text[0] == u'0')
+        return 0;
+    int n = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n <= kChannels ? n : 0;
 }
 
 QString CommandLines::timeBoxText(QStringView text)

@@ -52,6 +52,9 @@ public:
     // offsets are taken from Servocankao; every pulse is held within its channel's range.
     static ApplyResult CmdtoServoPosition(const QString &temp, PanelPose &pose, const Pulses &Servocankao);
 
+    // The channel a group's channel text names: exactly "1" to "32"; 0 for anything else.
+    static int channelNumber(QStringView text);
+
     // What the one-line time box keeps of a text: everything before the first line break.
     static QString timeBoxText(QStringView text);
 
