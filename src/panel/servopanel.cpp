@@ -3,7 +3,7 @@
 #include "panel/colortext.h"
 #include "panel/panellayouts.h"
 #include "panel/panelstate.h"
-#include "panel/shapewidget.h"
+#include "ui/shapewidget.h"
 #include "panel/tfservo.h"
 #include "ui/designed.h"
 

@@ -1,6 +1,6 @@
 #include "panel/colorpicker.h"
 #include "panel/numberbox.h"
-#include "panel/shapewidget.h"
+#include "ui/shapewidget.h"
 #include "panel/tfservo.h"
 
 #include <QLabel>

@@ -14,6 +14,9 @@ public:
     enum class Shape { RoundedRect, Ellipse };
 
     explicit ShapeWidget(Shape shape, QWidget *parent = nullptr);
+    // The dashed outline that follows a dragged channel or dialog; hidden, and
+    // transparent for the mouse.
+    static ShapeWidget *dragOutline(QWidget *parent);
 
     // An invalid colour means no fill or no outline.
     QColor fill() const { return m_fill; }

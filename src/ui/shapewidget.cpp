@@ -8,6 +8,16 @@ ShapeWidget::ShapeWidget(Shape shape, QWidget *parent)
 {
 }
 
+ShapeWidget *ShapeWidget::dragOutline(QWidget *parent)
+{
+    auto *outline = new ShapeWidget(Shape::RoundedRect, parent);
+    outline->setObjectName(QStringLiteral("vDrag"));
+    outline->setStroke(QColor::fromRgba(0xFF7D7979), Qt::DashLine);
+    outline->setAttribute(Qt::WA_TransparentForMouseEvents);
+    outline->hide();
+    return outline;
+}
+
 void ShapeWidget::setFill(const QColor &color)
 {
     if (color == m_fill)
