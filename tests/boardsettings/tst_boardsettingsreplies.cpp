@@ -6,7 +6,7 @@
 
 namespace {
 
-// Everything the controller reports, in order: toasts and signals.
+// What the controller signals, in order.
 struct Recorder
 {
     QStringList events;
@@ -54,7 +54,7 @@ private slots:
             << QStringList{"baud:4:256000", "toast:Tmain.SetOK"} << "";
         QTest::newRow("baud reply with the dialog closed is dropped")
             << "" << QStringList{"Baud1+9600+OK\r\n"} << QStringList{} << "";
-        QTest::newRow("two baud replies in one read: the first acts")
+        QTest::newRow("two baud replies in one read: the lower UART acts")
             << "O" << QStringList{"Baud3+19200+OK\r\nBaud1+9600+OK\r\n"}
             << QStringList{"baud:1:9600", "toast:Tmain.SetOK"} << "";
         QTest::newRow("a rate that no button offers still counts")
