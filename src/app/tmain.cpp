@@ -1,6 +1,7 @@
 #include "tmain.h"
 
 #include "app/apppaths.h"
+#include "boardsettings/boardsettingsfeature.h"
 #include "editor/editorfeature.h"
 #include "link/linkfeature.h"
 #include "link/signallamp.h"
@@ -108,7 +109,8 @@ void Tmain::buildFeatures()
     m_panelFeature = std::make_unique<PanelFeature>(*this, this);
     m_editor = std::make_unique<EditorFeature>(*this, this);
     m_storage = std::make_unique<StorageFeature>(*this, *m_editor, this);
-    m_features = {m_linkFeature.get(), m_editor.get(), m_storage.get(), m_panelFeature.get()};
+    m_boardSettings = std::make_unique<BoardSettingsFeature>(*this, this);
+    m_features = {m_linkFeature.get(), m_editor.get(), m_storage.get(), m_panelFeature.get(), m_boardSettings.get()};
 
     // The master slider lives at the tool bar's right; the lamps and the version in the
     // status bar.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class BoardSettingsFeature;
 class EditorFeature;
 class Feature;
 class LinkFeature;
@@ -61,6 +62,7 @@ public:
     LinkFeature &linkFeature() const { return *m_linkFeature; }
     EditorFeature &editor() const { return *m_editor; }
     StorageFeature &storage() const { return *m_storage; }
+    BoardSettingsFeature &boardSettings() const { return *m_boardSettings; }
 
     // Language (tmain_language.cpp)
     void SetLanguage();
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<PanelFeature> m_panelFeature;
     std::unique_ptr<EditorFeature> m_editor;
     std::unique_ptr<StorageFeature> m_storage;
+    std::unique_ptr<BoardSettingsFeature> m_boardSettings;
     std::vector<Feature *> m_features;
 
     // Menu bar

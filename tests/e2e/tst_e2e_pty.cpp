@@ -34,7 +34,9 @@ private slots:
         QCOMPARE(probe.config(QStringLiteral("Baud")), QStringLiteral("115200"));
 
         QTRY_COMPARE_WITH_TIMEOUT(probe.version(), QStringLiteral("Firmware Version : V1170316"), 5000);
-        QVERIFY(!probe.child<QAction>("Menunrf24l01")->isVisible()); // until its dialog exists
+        // A model with the receiver: both entries appear.
+        QVERIFY(probe.child<QAction>("Menunrf24l01")->isVisible());
+        QVERIFY(probe.child<QAction>("Menumpu6050")->isVisible());
         QVERIFY(!w->link().identity().isuartboard);
         QCOMPARE(sim.receivedLines().size(), 1);
         QVERIFY(sim.receivedLines().constFirst().startsWith(QLatin1StringView("#Veri+")));

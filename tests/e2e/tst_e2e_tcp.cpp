@@ -47,10 +47,10 @@ private slots:
         QCOMPARE(w->link().identity().boardtype, uart ? QStringLiteral("1") : QStringLiteral("0"));
         QCOMPARE(probe.child<QPushButton>("btnsl")->isVisible(), uart);
         QCOMPARE(probe.child<QPushButton>("btnreadpwm")->isVisible(), uart);
-        Q_UNUSED(menu2216)
-        // The fall-sensor and radio entries stay hidden until their dialogs exist.
-        QVERIFY(!probe.child<QAction>("Menumpu6050")->isVisible());
-        QVERIFY(!probe.child<QAction>("Menunrf24l01")->isVisible());
+        // The fall-sensor entry for a UART board or a model with the receiver, the
+        // radio entry for the latter only.
+        QCOMPARE(probe.child<QAction>("Menumpu6050")->isVisible(), uart || menu2216);
+        QCOMPARE(probe.child<QAction>("Menunrf24l01")->isVisible(), menu2216);
         QCOMPARE(probe.config(QStringLiteral("COM")), QStringLiteral("TCP"));
         QCOMPARE(probe.config(QStringLiteral("TcpPort")), QString::number(sim.tcpPort()));
 
@@ -95,8 +95,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!probe.version().isEmpty(), 5000);
         QVERIFY(!w->link().identity().isuartboard);
         QVERIFY(!probe.child<QPushButton>("btnsl")->isVisible());
-        QVERIFY(!probe.child<QAction>("Menumpu6050")->isVisible());
-        QVERIFY(!probe.child<QAction>("Menunrf24l01")->isVisible());
+        // Entries once shown stay for the run, whichever board answers later.
+        QVERIFY(probe.child<QAction>("Menumpu6050")->isVisible());
+        QVERIFY(probe.child<QAction>("Menunrf24l01")->isVisible());
     }
 
     void refusedConnectionIsReportedWithoutFreezing()
