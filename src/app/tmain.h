@@ -62,6 +62,9 @@ public:
     EditorFeature &editor() const { return *m_editor; }
     StorageFeature &storage() const { return *m_storage; }
 
+    // The first-run check (does config.ini exist) has yet to run.
+    bool firstRunCheckPending() const { return Timer1.isActive(); }
+
     // Language (tmain_language.cpp)
     void SetLanguage();
     void MenuChineseCNClick();
