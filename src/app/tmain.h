@@ -64,6 +64,9 @@ public:
     StorageFeature &storage() const { return *m_storage; }
     BoardSettingsFeature &boardSettings() const { return *m_boardSettings; }
 
+    // The first-run check (does config.ini exist) has yet to run.
+    bool firstRunCheckPending() const { return Timer1.isActive(); }
+
     // Language (tmain_language.cpp)
     void SetLanguage();
     void MenuChineseCNClick();

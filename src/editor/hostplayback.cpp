@@ -120,6 +120,18 @@ void HostPlayback::disarm()
 #endif
 }
 
+bool HostPlayback::isArmed() const
+{
+#ifdef Q_OS_LINUX
+    if (m_timerFd >= 0) {
+        itimerspec spec{};
+        if (timerfd_gettime(m_timerFd, &spec) == 0 && (spec.it_value.tv_sec != 0 || spec.it_value.tv_nsec != 0))
+            return true;
+    }
+#endif
+    return m_timer.isActive();
+}
+
 void HostPlayback::arm()
 {
 #ifdef Q_OS_LINUX

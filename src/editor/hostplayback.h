@@ -65,6 +65,8 @@ public:
     void stop();
 
     bool isActive() const { return m_active; }
+    // A timer is set for the next step.
+    bool isArmed() const;
     bool Playxh() const { return m_cycle; }
     int playhang() const { return m_row; }
     // The wait after the row last played.

@@ -59,6 +59,8 @@ public:
     void RXdataTimer();
 
     const BoardIdentity &identity() const { return m_identity; }
+    // The identity query of a link just opened has yet to go out.
+    bool identityQueryPending() const { return identitytimer.isActive(); }
 
     bool donotsend() const { return m_donotsend.isSet(); }
     DonotSend &donotsendFlag() { return m_donotsend; }

@@ -44,6 +44,8 @@ public:
     // The master slider moved: every channel takes its value, and single sends are
     // held back until the frame has been built.
     void TrackBar1Tracking(int value);
+    // A single send or a master-slider frame is due: a timer is set for it.
+    bool isArmed() const { return delaysend.isActive() || TimerMessage.isActive(); }
 
 signals:
     void sendRequested(const QString &text);

@@ -74,6 +74,8 @@ public:
     void setAngleDisplay(int mode, bool show);
     // The time box whose text ends a master-slider frame; "1000" until set.
     void setTimeTextSource(std::function<QString()> source);
+    // A live send is due: a change or a master-slider frame waits for its tick.
+    bool liveSendPending() const { return m_live.isArmed(); }
 
     // Start-up: loads a saved background picture; false, silently, when there is
     // nothing to load ("Null", a missing or unreadable file).

@@ -57,6 +57,8 @@ public:
     bool busy() const { return m_busy; }
     // A file has been announced and its blocks are being asked for.
     bool isRunning() const { return UpFileRunning; }
+    // A header or a block is due: a timer is set for it.
+    bool isArmed() const { return TimerDownFile.isActive() || TimerDownNextFile.isActive(); }
     // The row of the next file to start; after a file has started, its row + 1.
     int fileIndex() const { return UpFileIndex; }
 

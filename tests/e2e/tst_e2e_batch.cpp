@@ -131,7 +131,9 @@ private slots:
         QTRY_VERIFY(TMsgFrame::CurrentMsgFrame());
         QVERIFY(TMsgFrame::CurrentMsgFrame()->Msg().startsWith(QStringLiteral("The file name 两.txt cannot be sent")));
         QVERIFY(frame->closeButton()->isEnabled());
-        QTest::qWait(200);
+        QVERIFY(!frame->transfer()->busy());
+        QVERIFY(!frame->transfer()->isArmed()); // no header is due
+        QVERIFY(sim.syncWith(w->link()));
         for (const QString &line : sim.receivedLines())
             QVERIFY2(!line.startsWith(QLatin1StringView("#Down")), qPrintable(line));
         QCOMPARE(QDir(storage.path()).entryList(QDir::Files), QStringList{"conf"});

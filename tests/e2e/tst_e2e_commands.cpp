@@ -178,7 +178,8 @@ private slots:
         // The keyboard moves the selection only.
         QTest::keyClick(w->editor().commandGrid(), Qt::Key_Up);
         QCOMPARE(w->editor().commandGrid()->selectedRow(), 2);
-        QTest::qWait(200);
+        QTRY_VERIFY(!w->panel().panel()->liveSendPending());
+        QVERIFY(m_sim->syncWith(w->link()));
         QCOMPARE(m_sim->receivedCommands().size(), 4);
     }
 
@@ -218,7 +219,8 @@ private slots:
         QCOMPARE(panel->Servocankao()[1], 1600);
         QCOMPARE(panel->servo(1)->GetServoDQ(), 1600);
         QCOMPARE(panel->servo(1)->GetServoXD(), 0);
-        QTest::qWait(200);
+        QTRY_VERIFY(!panel->liveSendPending());
+        QVERIFY(m_sim->syncWith(w->link()));
         QCOMPARE(m_sim->receivedCommands().mid(before), QStringList{QStringLiteral("#ReCK")});
     }
 
@@ -232,7 +234,8 @@ private slots:
         QTRY_COMPARE(w->panel().panel()->servo(3)->GetServoDQ(), 1234);
         QCOMPARE(w->panel().panel()->servo(4)->GetServoDQ(), 2100);
         QCOMPARE(w->panel().panel()->servo(4)->GetServoCK(), 1500);
-        QTest::qWait(200);
+        QTRY_VERIFY(!w->panel().panel()->liveSendPending());
+        QVERIFY(m_sim->syncWith(w->link()));
         QCOMPARE(m_sim->receivedCommands().mid(1), QStringList{QStringLiteral("#255PRAD")});
 
         w->panel().panel()->findChild<QPushButton *>(QStringLiteral("btnsl"))->click();
@@ -263,7 +266,7 @@ private slots:
         emit panel->labDoubleClicked(12);
         emit panel->editbarnumDoubleClicked(5);
         emit panel->labDoubleClicked(7);
-        QTest::qWait(300);
+        QVERIFY(m_sim->syncWith(w->link()));
         QCOMPARE(m_sim->receivedCommands(), expected);
     }
 };

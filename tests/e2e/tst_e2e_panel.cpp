@@ -43,10 +43,11 @@ private slots:
         TFServo *s5 = w->panel().panel()->servo(5);
         for (int p = 1500; p <= 1720; p += 20) {
             s5->SetServoDQ(p);
-            QTest::qWait(4);
+            QTest::qWait(4); // a pace: the user's drag, a change every few milliseconds
         }
         QTRY_VERIFY(m_sim->receivedCommands().contains(QStringLiteral("#5P1720T100")));
-        QTest::qWait(100);
+        QTRY_VERIFY(!w->panel().panel()->liveSendPending());
+        QVERIFY(m_sim->syncWith(w->link()));
         const QStringList lines = m_sim->receivedCommands();
         QCOMPARE(lines.constLast(), QStringLiteral("#5P1720T100"));
         QVERIFY(lines.size() < 12); // throttled, not one per change
@@ -58,7 +59,9 @@ private slots:
         const qsizetype before = m_sim->receivedCommands().size();
         w->panel().panel()->servo(3)->SetServoDQ(1600);
         w->panel().panel()->servo(7)->SetServoDQ(1400);
-        QTest::qWait(150);
+        QVERIFY(w->panel().panel()->liveSendPending());
+        QTRY_VERIFY(!w->panel().panel()->liveSendPending());
+        QVERIFY(m_sim->syncWith(w->link()));
         QCOMPARE(m_sim->receivedCommands().mid(before), QStringList{QStringLiteral("#7P1400T100")});
     }
 
@@ -69,7 +72,8 @@ private slots:
         ServoPanel *panel = w->panel().panel();
         panel->findChild<QAction *>(QStringLiteral("Menu2_17dof"))->trigger();
         panel->XMLtoServoXY(true, PanelLayouts::arm6());
-        QTest::qWait(300);
+        QTRY_VERIFY(!panel->liveSendPending());
+        QVERIFY(m_sim->syncWith(w->link()));
         QVERIFY(m_sim->receivedCommands().isEmpty());
         QCOMPARE(panel->servo(1)->GetServoDQ(), 1500);
 
@@ -79,7 +83,8 @@ private slots:
         panel->TrackBar1()->setValue(1800);
         QTRY_COMPARE(m_sim->receivedCommands(), QStringList{QStringLiteral("#1P1800#2P1800#3P1800T1000")});
         QCOMPARE(panel->servo(32)->GetServoDQ(), 1800);
-        QTest::qWait(150);
+        QTRY_VERIFY(!panel->liveSendPending());
+        QVERIFY(m_sim->syncWith(w->link()));
         QCOMPARE(m_sim->receivedCommands().size(), 1);
     }
 

@@ -34,7 +34,8 @@ class TestE2ePlayback final : public QObject
     {
         QList<Arrival> out;
         for (const BoardSim::Event &e : sim.events()) {
-            if (e.what.startsWith(QLatin1StringView("rx ")) && !e.what.startsWith(QLatin1StringView("rx #Veri")))
+            if (e.what.startsWith(QLatin1StringView("rx ")) && !e.what.startsWith(QLatin1StringView("rx #Veri"))
+                && !BoardSim::isMark(QStringView(e.what).mid(3)))
                 out.append({e.ms, e.what.mid(3)});
         }
         return out;
@@ -115,6 +116,8 @@ private slots:
         QCOMPARE(play->text(), QStringLiteral("Play"));
         QVERIFY(!w->editor().playback()->isActive());
         QVERIFY(!w->editor().playback()->Playxh());
+        QVERIFY(!w->editor().playback()->isArmed()); // no later row can go out
+        QVERIFY(sim.syncWith(w->link())); // the rows sent before the stop are all in
 
         QList<Arrival> got = rows(sim);
         for (int i = 0; i < 5; ++i)
@@ -122,7 +125,7 @@ private slots:
         expectGap(got, 2, 805);
         expectGap(got, 3, 1005);
         QVERIFY(probe.toast() != QLatin1StringView("Play Finish"));
-        QTest::qWait(1200); // longer than any wait of the list: nothing more comes
+        QCoreApplication::processEvents();
         QCOMPARE(rows(sim).size(), got.size());
 
         // The next Play runs once.
@@ -188,8 +191,10 @@ private slots:
             QCOMPARE(probe.toast(), toast);
             QCOMPARE(button->text(), caption);
             QVERIFY(!w->editor().playback()->isActive());
+            QVERIFY(!w->editor().playback()->isArmed());
         }
-        QTest::qWait(100);
+        if (link)
+            QVERIFY(sim.syncWith(w->link()));
         QVERIFY(rows(sim).isEmpty());
     }
 
@@ -215,8 +220,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w->editor().playback()->isActive(), kLong);
         QCOMPARE(probe.toast(), busy);
         QCOMPARE(probe.child<QPushButton>("btncplay")->text(), QStringLiteral("Cycle Play"));
-        QTest::qWait(300);
-        QTRY_COMPARE(rows(sim).size(), 1);
+        QVERIFY(!w->editor().playback()->isArmed()); // no later row can go out
+        QVERIFY(sim.syncWith(w->link()));
+        QCOMPARE(rows(sim).size(), 1);
     }
 
     void linkDroppedWhilePlayingStopsIt()

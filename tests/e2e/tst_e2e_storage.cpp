@@ -254,7 +254,7 @@ private slots:
         w->storage().MenuinputcmdClick();
         QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("#Disable\r\n#Format")));
         QCOMPARE(probe.toast(), QStringLiteral("The text must not hold line breaks or other control characters."));
-        QTest::qWait(200);
+        QVERIFY(sim.syncWith(w->link()));
         QCOMPARE(sim.receivedLines().size(), before);
     }
 
@@ -295,7 +295,10 @@ private slots:
             QCOMPARE(probe.toast(), refused);
             QVERIFY(!TMsgFrame::CurrentMsgFrame());
         }
-        QTest::qWait(200);
+        // A mark after the refusals: once it is in, whatever was sent before it is too.
+        const QByteArray mark = BoardSim::mark(1).toLatin1() + "\r\n";
+        QVERIFY(w->link().SendData(QString::fromLatin1(mark)));
+        QTRY_VERIFY(received.contains(mark));
         QVERIFY(!received.contains("#Format"));
         QVERIFY(!received.contains("#FRead"));
         QVERIFY(!w->link().dispatcher().state().Freadbtn);

@@ -55,7 +55,8 @@ private slots:
         QCOMPARE(probe.config(QStringLiteral("TcpPort")), QString::number(sim.tcpPort()));
 
         // One query, 200 ms after the connection came up, stamped with the local time.
-        QTest::qWait(300);
+        QVERIFY(!w->link().identityQueryPending()); // no second one is due
+        QVERIFY(sim.syncWith(w->link()));
         const QStringList lines = sim.receivedLines();
         QCOMPARE(lines.size(), 1);
         QVERIFY2(QRegularExpression(QStringLiteral("^#Veri\\+20\\d{10}$")).match(lines[0]).hasMatch(),
@@ -181,7 +182,9 @@ private slots:
         if (answers) {
             QTRY_COMPARE_WITH_TIMEOUT(probe.version(), QStringLiteral("Firmware Version : V1170316"), 30000);
         } else {
-            QTest::qWait(800);
+            // The query has gone out and the board keeps silent.
+            QTRY_VERIFY_WITH_TIMEOUT(!sim.receivedLines().isEmpty(), 5000);
+            QVERIFY(!w->link().identityQueryPending());
             QVERIFY(probe.version().isEmpty());
             QVERIFY(w->link().identity().firmwareversion.isEmpty());
         }

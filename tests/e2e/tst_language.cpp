@@ -62,8 +62,9 @@ private slots:
         QVERIFY(probe.child<QAction>("MenuEnglish")->isChecked());
 
         // With config.ini there, the next start does not ask.
-        probe.open();
-        QTest::qWait(700);
+        Tmain *again = probe.open();
+        QVERIFY(again->firstRunCheckPending());
+        QTRY_VERIFY(!again->firstRunCheckPending());
         QVERIFY(!TsvFormChooselang::CurrentChooselang());
     }
 

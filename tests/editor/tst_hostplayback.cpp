@@ -92,11 +92,14 @@ private slots:
         f.lines = {QStringLiteral("#1P1500T5"), QStringLiteral("#1P1600T5")};
         f.engine.start(true);
         QVERIFY(f.engine.Playxh());
+        QVERIFY(f.engine.isArmed());
         QTRY_VERIFY(f.played.size() >= 5);
         f.engine.stop();
         const QList<int> played = f.played;
         QCOMPARE(played.mid(0, 5), (QList<int>{0, 1, 0, 1, 0}));
-        QTest::qWait(50);
+        // Nothing left to fire: no later row can play.
+        QVERIFY(!f.engine.isArmed());
+        QCoreApplication::processEvents();
         QCOMPARE(f.played, played);
         QVERIFY(f.ends.isEmpty()); // a stop is the caller's own doing
         QVERIFY(!f.engine.isActive());
@@ -156,7 +159,9 @@ private slots:
         f.onPlay = [&](int) { f.engine.stop(); };
         f.engine.start(true);
         QTRY_COMPARE(f.played, QList<int>{0});
-        QTest::qWait(40);
+        QVERIFY(!f.engine.isActive());
+        QVERIFY(!f.engine.isArmed());
+        QCoreApplication::processEvents();
         QCOMPARE(f.played, QList<int>{0});
         QVERIFY(f.shown.isEmpty());
         QVERIFY(f.ends.isEmpty());

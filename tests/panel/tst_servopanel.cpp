@@ -70,10 +70,11 @@ struct Fixture
     QColor pixel(QPoint at) { return panel.grab().toImage().pixelColor(at); }
 };
 
-// Long enough for any 10 ms live send that is pending to have gone out.
-void settle()
+// Waits until any live send that is due has gone out (or been held back at its tick);
+// after that nothing is left that could send on its own.
+bool settled(const ServoPanel &panel)
 {
-    QTest::qWait(60);
+    return QTest::qWaitFor([&] { return !panel.liveSendPending(); }, 5000);
 }
 
 } // namespace
@@ -113,11 +114,11 @@ private slots:
         auto *bar = f.panel.servo(5)->findChild<QSlider *>(QStringLiteral("bar"));
         for (int v = 1520; v <= 1720; v += 20) {
             bar->setValue(v);
-            QTest::qWait(3);
+            QTest::qWait(3); // a pace: the user's drag, a few values per tick
         }
         QVERIFY2(!f.sent.isEmpty(), "nothing went out while the slider moved");
         QTRY_COMPARE(f.lastText(), "#5P1720T100\r\n");
-        settle();
+        QVERIFY(settled(f.panel));
         const QStringList texts = f.texts();
         QCOMPARE(texts.last(), "#5P1720T100\r\n");
         const QRegularExpression single(QStringLiteral("^#5P\\d+T100\\r\\n$"));
@@ -153,7 +154,7 @@ private slots:
             f.hold(true);
         if (!expected.isEmpty())
             QTRY_COMPARE(f.sent.size(), expected.size());
-        settle();
+        QVERIFY(settled(f.panel));
         QCOMPARE(f.texts(), expected);
     }
 
@@ -177,7 +178,7 @@ private slots:
         for (int n = 1; n <= 32; ++n)
             f.panel.servo(n)->SetServoDQ(1234); // so that the layout moves every slider
         f.hold(false);
-        settle();
+        QVERIFY(settled(f.panel));
         f.sent.clear();
 
         if (action.isEmpty())
@@ -186,7 +187,7 @@ private slots:
             f.panel.findChild<QAction *>(action)->trigger();
         QVERIFY(!f.donotsend.isSet());
         QCOMPARE(f.panel.ServoXYtoString(), layout);
-        settle();
+        QVERIFY(settled(f.panel));
         QCOMPARE(f.texts(), QStringList());
 
         f.panel.servo(1)->SetServoDQ(1601);
@@ -223,7 +224,7 @@ private slots:
         QTRY_COMPARE(f.sent.size(), 1);
         QCOMPARE(f.lastText(), frame);
         QVERIFY(!f.donotsend.isSet());
-        settle();
+        QVERIFY(settled(f.panel));
         QCOMPARE(f.sent.size(), 1);
     }
 

@@ -26,7 +26,7 @@ private slots:
         while (moving.elapsed() < 450) {
             live.TrackBar1Tracking(++value);
             live.ServoChang(7); // the slider moves the channels, which report the change
-            QTest::qWait(15);
+            QTest::qWait(15); // a pace: the user keeps the slider moving
         }
         QVERIFY2(!sent.isEmpty(), "no frame while the slider moved");
         QTRY_COMPARE(sent.last().at(0).toString(), QStringLiteral("#2P%1#7P%1T800\r\n").arg(value));

@@ -168,7 +168,8 @@ private slots:
         QCOMPARE(wire.texts, QStringList({"#Down-a.txt-500\r\n", "#Down-b.txt-2048\r\n", "#Down-c.txt-3000\r\n"}));
         QCOMPARE(wire.joined(), a + b + c);
         QVERIFY(!up.busy());
-        QTest::qWait(300);
+        QVERIFY(!up.isArmed()); // no header or block is due
+        QCoreApplication::processEvents();
         QCOMPARE(wire.texts.size(), 3); // nothing after the last file
     }
 
@@ -182,14 +183,17 @@ private slots:
         QVERIFY(up.start());
         up.blockRequested(); // still nothing announced: the header waits
         QTRY_COMPARE(wire.texts.size(), 1);
-        QTest::qWait(50);
+        QVERIFY(!up.isArmed()); // the early requests owe no block
+        QCoreApplication::processEvents();
         QVERIFY(wire.blocks.isEmpty());
 
         // Two requests inside one block delay still get two blocks.
         up.blockRequested();
         up.blockRequested();
+        QVERIFY(up.isArmed());
         QTRY_COMPARE(wire.blocks.size(), 2);
-        QTest::qWait(50);
+        QVERIFY(!up.isArmed()); // no third block is due
+        QCoreApplication::processEvents();
         QCOMPARE(wire.blocks.size(), 2);
         QCOMPARE(wire.joined(), data.first(2048));
 
@@ -199,7 +203,8 @@ private slots:
         QSignalSpy confirmed(&up, &BatchDownload::fileConfirmed);
         up.fileStored();
         up.blockRequested();
-        QTest::qWait(50);
+        QVERIFY(!up.isArmed());
+        QCoreApplication::processEvents();
         QCOMPARE(confirmed.size(), 0);
         QCOMPARE(wire.blocks.size(), 2);
     }
@@ -230,12 +235,14 @@ private slots:
         }
         const qsizetype texts = wire.texts.size();
         const qsizetype blocks = wire.blocks.size();
+        QVERIFY(up.isArmed()); // a header or a block is due
         up.stop();
         QVERIFY(!up.busy());
         QVERIFY(!up.isRunning());
         up.blockRequested();
         up.fileStored();
-        QTest::qWait(350);
+        QVERIFY(!up.isArmed()); // neither the next header nor a block is due
+        QCoreApplication::processEvents();
         QCOMPARE(wire.texts.size(), texts);
         QCOMPARE(wire.blocks.size(), blocks);
     }
@@ -277,7 +284,8 @@ private slots:
         QCOMPARE(failed.at(0).at(1).value<BatchDownload::Failure>(), failure);
         QVERIFY(!failed.at(0).at(2).toString().isEmpty());
         QVERIFY(!up.busy());
-        QTest::qWait(300);
+        QVERIFY(!up.isArmed());
+        QCoreApplication::processEvents();
         QCOMPARE(wire.texts, QStringList{"#Down-first.txt-10\r\n"}); // nothing for the refused file or after it
         QCOMPARE(finished.size(), 0);
     }

@@ -104,7 +104,8 @@ private slots:
         d.addBranch(std::make_unique<LineEndBranch>());
         for (const QString &chunk : chunks) {
             d.tick(chunk);
-            QTest::qWait(30); // past the block delay, as between two replies of the board
+            // The block asked for has gone out, as between two replies of the board.
+            QTRY_VERIFY(!upload.isArmed());
         }
         QCOMPARE(sent, blocks);
         QCOMPARE(confirmed.size(), stored);

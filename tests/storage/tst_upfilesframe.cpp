@@ -158,7 +158,9 @@ private slots:
         QTest::mouseClick(frame->startButton(), Qt::LeftButton);
         QCOMPARE(fake.linkAsked, 1);
         QVERIFY(frame->closeButton()->isEnabled());
-        QTest::qWait(300);
+        QVERIFY(!fake.transfer.busy());
+        QVERIFY(!fake.transfer.isArmed()); // no header is due
+        QCoreApplication::processEvents();
         QVERIFY(fake.texts.isEmpty());
 
         fake.linkOpen = true;
@@ -215,7 +217,9 @@ private slots:
         QVERIFY(frame->closeButton()->isEnabled());
         QCOMPARE(cell(frame->grid(), 0, TsvFormsvUpFiles::UpFileGridResult), QStringLiteral("OK"));
         QVERIFY(cell(frame->grid(), 1, TsvFormsvUpFiles::UpFileGridFileSize).isEmpty());
-        QTest::qWait(300);
+        QVERIFY(!fake.transfer.busy());
+        QVERIFY(!fake.transfer.isArmed()); // no header is due for the file after it
+        QCoreApplication::processEvents();
         QCOMPARE(fake.texts.size(), 1);
         TMsgFrame::CurrentMsgFrame()->btExitClick();
         frame->btExitClick();
@@ -247,13 +251,15 @@ private slots:
         QTest::mouseClick(frame->startButton(), Qt::LeftButton);
         QTRY_COMPARE(fake.texts.size(), 1);
         frame->transfer()->blockRequested();
+        QVERIFY(frame->transfer()->isArmed());
         QVERIFY(!frame->closeButton()->isEnabled());
         // The close cross still works while Close is disabled.
         QTest::mouseClick(frame->closeCross(), Qt::LeftButton, {}, frame->closeCross()->rect().center());
         QVERIFY(!frame->transfer()->busy());
         QVERIFY(!frame->transfer()->isRunning());
         QTRY_VERIFY(!frame);
-        QTest::qWait(300);
+        QVERIFY(!fake.transfer.isArmed()); // neither the block nor the next header is due
+        QCoreApplication::processEvents();
         QVERIFY(fake.bytes.isEmpty()); // the requested block never went out
         QCOMPARE(fake.texts.size(), 1);
         QCOMPARE(fake.done, 0);

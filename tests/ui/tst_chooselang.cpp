@@ -91,7 +91,8 @@ private slots:
         QTest::mouseClick(win, Qt::LeftButton, {}, chooser->dialogs()->geometry().bottomLeft() + QPoint(20, -20));
         QTest::keyClick(chooser, Qt::Key_Escape);
         QTest::keyClick(chooser, Qt::Key_Return);
-        QTest::qWait(50);
+        // A close starts at once (isClosing); what it posts runs here.
+        QCoreApplication::processEvents();
         QVERIFY(chooser);
         QVERIFY(!chooser->isClosing());
         QCOMPARE(belowClicked.count(), 0);

@@ -1,6 +1,7 @@
 #include "ui/messagelayer.h"
 #include "ui/msgtaost.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -13,6 +14,8 @@ class TestToast final : public QObject
 private slots:
     void secondToastTakesOverTextAndCountdown()
     {
+        QElapsedTimer sinceSecond; // outlive the window: the toast reports its end into them
+        qint64 shownFor = -1;
         QMainWindow window;
         window.resize(800, 600);
         auto *layer = new MessageLayer(&window);
@@ -21,13 +24,19 @@ private slots:
 
         TMsgTaost *first = TMsgTaost::ShowTaost(layer, QStringLiteral("first"), 1);
         QVERIFY(layer->isVisible());
-        QTest::qWait(600);
+        // A pace, not a wait: the second call comes while the first second runs, so a
+        // countdown that is not started again would end it early.
+        QTest::qWait(300);
+        QVERIFY2(layer->currentToast() == first, "the pace outlasted the first toast");
+        sinceSecond.start();
         TMsgTaost *second = TMsgTaost::ShowTaost(layer, QStringLiteral("second"), 1);
         QCOMPARE(second, first); // one toast at a time
         QCOMPARE(second->Msg(), QStringLiteral("second"));
-        QTest::qWait(600); // past the first call's second
-        QVERIFY(layer->currentToast());
-        QTRY_VERIFY_WITH_TIMEOUT(!layer->currentToast(), 1500);
+        connect(second, &QObject::destroyed, this, [&] { shownFor = sinceSecond.elapsed(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!layer->currentToast(), 5000);
+        QTRY_VERIFY(shownFor >= 0);
+        // A whole second from the second call; the timer may fire up to 5 % early.
+        QVERIFY2(shownFor >= 950, qPrintable(QString::number(shownFor)));
         QTRY_VERIFY(!layer->isVisible());
     }
 
