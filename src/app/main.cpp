@@ -33,7 +33,7 @@ int main(int argc, char *argv[])
     // Closing the main window ends the program even while the debug monitor is open.
     QObject::connect(&window, &Tmain::closed, &app, &QApplication::quit, Qt::QueuedConnection);
     SignalCloser closer;
-    QObject::connect(&closer, &SignalCloser::closeRequested, &window, &QWidget::close);
+    QObject::connect(&closer, &SignalCloser::closeRequested, &window, &Tmain::closeWithoutAsking);
     window.show();
     return app.exec();
 }

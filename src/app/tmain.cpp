@@ -3,6 +3,7 @@
 #include "app/apppaths.h"
 #include "boardsettings/boardsettingsfeature.h"
 #include "editor/editorfeature.h"
+#include "editor/listfiles.h"
 #include "link/linkfeature.h"
 #include "link/signallamp.h"
 #include "panel/panelfeature.h"
@@ -80,8 +81,8 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
 
     LoadSettings();
     deleteUpdateBackup();
-    // The action file named on the command line (m_options.file) opens here once the
-    // window can read action files.
+    if (!m_options.file.isEmpty())
+        m_editor->files().openAtStart(m_options.file);
     TabControl1->setCurrentIndex(0);
     applyStartLanguage();
 

@@ -73,6 +73,9 @@ public:
     void MenuChineseTWClick();
     void MenuEnglishClick();
 
+    // A logout or Ctrl+C: the window closes without asking about unsaved work.
+    void closeWithoutAsking();
+
 signals:
     // The window was closed by its close box or a termination signal; the app ends.
     void closed();
@@ -95,6 +98,8 @@ private:
     void deleteUpdateBackup();
     void FormClose();
     void MenuexitClick();
+    // Runs done once every feature from index first on has settled its unsaved work.
+    void settleFeatures(std::size_t first, std::function<void()> done);
 
     // Language (tmain_language.cpp)
     void applyStartLanguage();
@@ -105,7 +110,8 @@ private:
     Settings m_settings;
     HeldSettings m_held;
     BoardLink m_link;
-    bool m_exiting = false; // File > Exit: no save at shutdown
+    bool m_exiting = false;      // File > Exit: no save at shutdown
+    bool m_closeSettled = false; // unsaved work saved or given up: the close goes ahead
     QTimer Timer1;          // the first-run check
 
     // Features, in the order their language passes and shutdown saves run.

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <memory>
+
 void Tmain::LoadSettings()
 {
     m_linkFeature->loadAtStart();
@@ -34,14 +36,49 @@ void Tmain::FormClose()
 
 void Tmain::MenuexitClick()
 {
-    // Ends at once, without the save that closing the window does; exit() rather
-    // than quit(), which would close the window the normal way first.
-    m_exiting = true;
-    QCoreApplication::exit(0);
+    // Ends without the save that closing the window does; exit() rather than quit(),
+    // which would close the window the normal way first.
+    settleFeatures(0, [this] {
+        m_exiting = true;
+        QCoreApplication::exit(0);
+    });
+}
+
+void Tmain::settleFeatures(std::size_t first, std::function<void()> done)
+{
+    if (first >= m_features.size()) {
+        done();
+        return;
+    }
+    m_features[first]->beforeClose([this, first, done] { settleFeatures(first + 1, done); });
+}
+
+void Tmain::closeWithoutAsking()
+{
+    m_closeSettled = true;
+    close();
 }
 
 void Tmain::closeEvent(QCloseEvent *event)
 {
+    if (!m_closeSettled && !m_exiting) {
+        // Settled at once when nothing asks; after a question the window is closed
+        // again, since a close() from inside this handler would be ignored.
+        auto later = std::make_shared<bool>(false);
+        auto settledNow = std::make_shared<bool>(false);
+        settleFeatures(0, [this, later, settledNow] {
+            if (*later)
+                closeWithoutAsking();
+            else
+                *settledNow = true;
+        });
+        *later = true;
+        if (!*settledNow) {
+            event->ignore();
+            return;
+        }
+        m_closeSettled = true;
+    }
     if (!m_exiting)
         FormClose();
     m_linkFeature->shutdown();

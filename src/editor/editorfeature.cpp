@@ -2,6 +2,7 @@
 
 #include "editor/commandlistmodel.h"
 #include "editor/hostplayback.h"
+#include "editor/listfiles.h"
 #include "editor/tsvformmemodata.h"
 #include "link/boardlink.h"
 #include "panel/panelfeature.h"
@@ -83,6 +84,7 @@ EditorFeature::EditorFeature(FeatureHost &host, QObject *parent)
     , m_host(host)
 {
     buildCommandTab();
+    m_files = new ListFiles(m_host, CommandList, GridCmd, [this] { return listEditable(); }, this);
     buildMenu();
 
     timergridbug.setSingleShot(true);
@@ -202,11 +204,14 @@ void EditorFeature::buildMenu()
     QAction *ItemDelete = Designed::addAction(MenuCMD, name("ItemDelete"), QStringLiteral("删除"), true);
     QAction *itemclear = Designed::addAction(MenuCMD, name("itemclear"), QStringLiteral("清空"), true);
     MenuCMD->addSeparator();
-    // The text files and the conversion come with the action files.
-    Designed::addAction(MenuCMD, name("Menuinputtxtxd"), QStringLiteral("导入txt(相对)文件"), false);
-    Designed::addAction(MenuCMD, name("Menuinputtxtwz"), QStringLiteral("导入txt(完整)文件"), false);
-    Designed::addAction(MenuCMD, name("Menuopentxtxd"), QStringLiteral("打开txt(相对)文件"), false);
-    Designed::addAction(MenuCMD, name("MenuChangetoxd"), QStringLiteral("转换成相对命令"), false);
+    const auto fileItem = [this](const char *objectName, const QString &designed, void (ListFiles::*handler)()) {
+        QAction *a = Designed::addAction(MenuCMD, name(objectName), designed, true);
+        connect(a, &QAction::triggered, m_files, handler);
+    };
+    fileItem("Menuinputtxtxd", QStringLiteral("导入txt(相对)文件"), &ListFiles::MenuinputtxtxdClick);
+    fileItem("Menuinputtxtwz", QStringLiteral("导入txt(完整)文件"), &ListFiles::MenuinputtxtwzClick);
+    fileItem("Menuopentxtxd", QStringLiteral("打开txt(相对)文件"), &ListFiles::MenuopentxtxdClick);
+    fileItem("MenuChangetoxd", QStringLiteral("转换成相对命令"), &ListFiles::MenuChangetoxdClick);
 
     connect(Menuedit, &QAction::triggered, this, &EditorFeature::MenueditClick);
     connect(ItemCopy, &QAction::triggered, this, &EditorFeature::ItemCopyClick);
@@ -230,6 +235,11 @@ void EditorFeature::SetLanguage(const LanguagePass &pass)
         CommandList->setHeader(column, pass.header(header, CommandList->header(column)));
     pass.applyToMenu(MenuCMD->actions());
     applyPlayCaptions();
+}
+
+void EditorFeature::beforeClose(const std::function<void()> &proceed)
+{
+    m_files->keepWork(proceed);
 }
 
 bool EditorFeature::listEditable()

@@ -10,6 +10,7 @@ class CommandListModel;
 class DigitKeyFilter;
 class FeatureHost;
 class HostPlayback;
+class ListFiles;
 class ListGrid;
 class QAction;
 class QLineEdit;
@@ -39,6 +40,10 @@ public:
     QPushButton *downloadButton() const { return btndown; }
 
     void SetLanguage(const LanguagePass &pass) override;
+    void beforeClose(const std::function<void()> &proceed) override;
+
+    // The list's files: open, save, the ".txt" items, drops and the start-up file.
+    ListFiles &files() const { return *m_files; }
 
     // False, with a toast, while the list is being sent to the board.
     bool listEditable();
@@ -99,5 +104,6 @@ private:
     QPushButton *btnplay = nullptr;
     QPushButton *btncplay = nullptr;
     HostPlayback *TMplay = nullptr;
+    ListFiles *m_files = nullptr;
     QTimer timergridbug; // a click on the list is read 50 ms later
 };

@@ -4,6 +4,8 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
 class LanguagePass;
 
 // What the main window asks of every feature module: its captions in the current
@@ -18,4 +20,7 @@ public:
     virtual void SetLanguage(const LanguagePass &pass) = 0;
     // Adds the config.ini values to write when the window closes; none by default.
     virtual void saveAtShutdown(Values &values) { Q_UNUSED(values) }
+    // The window is about to close: runs proceed once the feature's unsaved work is
+    // saved or given up, and never when the user chooses to keep it.
+    virtual void beforeClose(const std::function<void()> &proceed) { proceed(); }
 };

@@ -126,8 +126,12 @@ private slots:
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.readAll(), kRows.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
 
-        // The list shown is kept at shutdown and back at the next start.
+        // The list shown is kept at shutdown and back at the next start. The command
+        // list was never saved, so closing asks first.
         w->close();
+        QTRY_VERIFY(TMsgFrame::CurrentMsgFrame());
+        TMsgFrame::CurrentMsgFrame()->button(TMsgDlgBtn::mbNo)->click();
+        QTRY_VERIFY(!w->isVisible());
         QVERIFY2(probe.config(QStringLiteral("FileList")).contains(QLatin1StringView(R"({"name":"1.txt","size":)")),
                  qPrintable(probe.config(QStringLiteral("FileList"))));
         Tmain *again = probe.open();
