@@ -71,14 +71,15 @@ ListFiles::ListFiles(FeatureHost &host, CommandListModel *list, ListGrid *grid, 
     , m_host(host)
     , m_list(list)
     , m_grid(grid)
+    , m_viewport(grid->viewport())
     , m_isEditable(std::move(isEditable))
     , m_document(new ActionDocument(ActionFileNames::maincaption(), this))
 {
     m_document->trackEdits(m_list);
     connect(m_document, &ActionDocument::captionChanged, this, [this] { updateCaption(); });
 
-    m_grid->viewport()->setAcceptDrops(true);
-    m_grid->viewport()->installEventFilter(this);
+    grid->viewport()->setAcceptDrops(true);
+    m_viewport->installEventFilter(this);
 
     ServoPanel *panel = m_host.panel().panel();
     panel->setRelativeLoadAvailable(true);
@@ -385,7 +386,9 @@ void ListFiles::openAtStart(const QString &aFileName)
 
 bool ListFiles::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid->viewport()) {
+    // Only the pointer is compared: the grid may be half destroyed when its viewport
+    // sends its last events.
+    if (watched == m_viewport) {
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {

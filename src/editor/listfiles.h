@@ -79,6 +79,7 @@ private:
     FeatureHost &m_host;
     CommandListModel *m_list;
     ListGrid *m_grid;
+    QObject *m_viewport;
     std::function<bool()> m_isEditable;
     ActionDocument *m_document = nullptr;
     bool m_asking = false;      // the save question is on screen or waiting to be
