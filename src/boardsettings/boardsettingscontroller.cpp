@@ -230,14 +230,14 @@ int BoardSettingsController::storeKeyMap(QStringList HeldSettings::*held, const 
 
 int BoardSettingsController::ps2btnokClick(const QStringList &texts)
 {
-    return storeKeyMap(&HeldSettings::ps2, Settings::ps2Keys(), texts, QStringLiteral("TsvFormPs2.CommandUnsafe"),
-                       &Protocol::Ps2KeyMap);
+    return storeKeyMap(&HeldSettings::ps2, Settings::ps2Keys(), texts,
+                       QStringLiteral("TsvFormPs2.CommandUnsafe"), &Protocol::Ps2KeyMap);
 }
 
 int BoardSettingsController::Button8Click(const QStringList &texts)
 {
-    return storeKeyMap(&HeldSettings::nrf, Settings::nrfKeys(), texts, QStringLiteral("TsvFormNrf24.CommandUnsafe"),
-                       &Protocol::NrfKeyMap);
+    return storeKeyMap(&HeldSettings::nrf, Settings::nrfKeys(), texts,
+                       QStringLiteral("TsvFormNrf24.CommandUnsafe"), &Protocol::NrfKeyMap);
 }
 
 // Fall sensor
@@ -268,8 +268,9 @@ bool BoardSettingsController::Button7Click(int pitch, int roll, int tolerance, c
     held.pitch = QString::number(pitch);
     held.roll = QString::number(roll);
     held.tolerance = QString::number(tolerance);
-    const auto failed = m_host.settings.write(
-        {{Settings::k3dofPitch, held.pitch}, {Settings::k3dofRoll, held.roll}, {Settings::k3dofWu, held.tolerance}});
+    const auto failed = m_host.settings.write({{Settings::k3dofPitch, held.pitch},
+                                               {Settings::k3dofRoll, held.roll},
+                                               {Settings::k3dofWu, held.tolerance}});
     send(Protocol::MpuSettings(MpuFormat::angleField(pitch), MpuFormat::angleField(roll),
                                MpuFormat::toleranceField(tolerance), command));
     notify(failed);

@@ -38,7 +38,7 @@ signals:
 protected:
     struct Parts
     {
-        QString className;   // the text table's class, e.g. "TsvFormPs2"
+        QString className;    // the text table's class, e.g. "TsvFormPs2"
         QStringList boxNames; // the twelve boxes' names, in key order
         QString okName;       // the "OK" button's name
         const char *boxStyle; // the boxes' style sheet

@@ -2,10 +2,7 @@
 
 #include "app/settings.h"
 
-SettingsAccess::SettingsAccess(HeldSettings &held, Settings &file)
-    : m_held(&held), m_file(&file)
-{
-}
+SettingsAccess::SettingsAccess(HeldSettings &held, Settings &file) : m_held(&held), m_file(&file) {}
 
 HeldSettings &SettingsAccess::held() const
 {

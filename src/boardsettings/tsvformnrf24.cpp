@@ -27,10 +27,10 @@ QStringList boxNames()
 
 TsvFormNrf24::TsvFormNrf24(MessageLayer *layer, const QString &language, const QStringList &commands)
     : KeyMapFrame(layer,
-                  Look{QSize(kGridWidth + 2 * kMargin, kGridHeight + 3 * kMargin + kButtonHeight), 0.1, true, 20,
-                       Qt::black, Qt::white},
-                  Parts{QStringLiteral("TsvFormNrf24"), boxNames(), QStringLiteral("Button8"), kBoxStyle}, language,
-                  commands)
+                  Look{QSize(kGridWidth + 2 * kMargin, kGridHeight + 3 * kMargin + kButtonHeight), 0.1, true,
+                       20, Qt::black, Qt::white},
+                  Parts{QStringLiteral("TsvFormNrf24"), boxNames(), QStringLiteral("Button8"), kBoxStyle},
+                  language, commands)
 {
     for (QLineEdit *edit : m_boxes) {
         edit->setAlignment(Qt::AlignCenter);
@@ -44,6 +44,7 @@ void TsvFormNrf24::dialogsResized()
 {
     const int left = (pDialogs->width() - kGridWidth) / 2;
     for (int i = 0; i < kKeys; ++i)
-        m_boxes[std::size_t(i)]->move(left + (i % 3) * (kBoxWidth + kGap), kMargin + (i / 3) * (kBoxHeight + kGap));
+        m_boxes[std::size_t(i)]->move(left + (i % 3) * (kBoxWidth + kGap),
+                                      kMargin + (i / 3) * (kBoxHeight + kGap));
     placeOkButton(kMargin);
 }

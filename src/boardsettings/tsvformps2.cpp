@@ -44,8 +44,8 @@ TsvFormPs2::TsvFormPs2(MessageLayer *layer, const QString &language, const QStri
           layer,
           Look{QSize(kPictureSize.width() + 2 * kMargin, kPictureSize.height() + 3 * kMargin + kButtonHeight),
                0.1, true, 20, Qt::black, Qt::white},
-          Parts{QStringLiteral("TsvFormPs2"), Settings::ps2Keys(), QStringLiteral("ps2btnok"), kBoxStyle}, language,
-          commands)
+          Parts{QStringLiteral("TsvFormPs2"), Settings::ps2Keys(), QStringLiteral("ps2btnok"), kBoxStyle},
+          language, commands)
 {
     initBoardSettingsResources();
 

@@ -95,8 +95,9 @@ struct BoardSettingsFixture
             if (k == key)
                 return v;
         }
-        for (const auto &[keys, values] : {std::pair{Settings::uartBaudKeys(), h.uartBauds},
-                                           std::pair{Settings::ps2Keys(), h.ps2}, std::pair{Settings::nrfKeys(), h.nrf}}) {
+        for (const auto &[keys, values] :
+             {std::pair{Settings::uartBaudKeys(), h.uartBauds}, std::pair{Settings::ps2Keys(), h.ps2},
+              std::pair{Settings::nrfKeys(), h.nrf}}) {
             if (const qsizetype i = keys.indexOf(key); i >= 0)
                 return values.value(i);
         }
@@ -122,8 +123,9 @@ struct BoardSettingsFixture
             held.roll = value;
         else if (key == Settings::k3dofWu)
             held.tolerance = value;
-        for (auto [keys, values] : {std::pair{Settings::uartBaudKeys(), &held.uartBauds},
-                                    std::pair{Settings::ps2Keys(), &held.ps2}, std::pair{Settings::nrfKeys(), &held.nrf}}) {
+        for (auto [keys, values] :
+             {std::pair{Settings::uartBaudKeys(), &held.uartBauds}, std::pair{Settings::ps2Keys(), &held.ps2},
+              std::pair{Settings::nrfKeys(), &held.nrf}}) {
             if (const qsizetype i = keys.indexOf(key); i >= 0)
                 (*values)[i] = value;
         }
@@ -133,10 +135,11 @@ struct BoardSettingsFixture
     QStringList heldChanges() const
     {
         QStringList changes;
-        const QStringList keys = QStringList{Settings::kDelaySendTime, Settings::kDonotTipAGF, Settings::kFMQ,
-                                             Settings::kServoAngle,    Settings::kServoShowAngle, Settings::k3dofPitch,
-                                             Settings::k3dofRoll,      Settings::k3dofWu}
-                                 + Settings::uartBaudKeys() + Settings::ps2Keys() + Settings::nrfKeys();
+        const QStringList keys =
+            QStringList{Settings::kDelaySendTime, Settings::kDonotTipAGF,    Settings::kFMQ,
+                        Settings::kServoAngle,    Settings::kServoShowAngle, Settings::k3dofPitch,
+                        Settings::k3dofRoll,      Settings::k3dofWu} +
+            Settings::uartBaudKeys() + Settings::ps2Keys() + Settings::nrfKeys();
         for (const QString &key : keys) {
             if (heldValue(held, key) != heldValue(heldBefore, key))
                 changes << key + u'=' + heldValue(held, key);
