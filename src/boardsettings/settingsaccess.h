@@ -23,8 +23,8 @@ public:
     // Both must outlive the access.
     SettingsAccess(HeldSettings &held, Settings &file);
 
-    // The values held for the run. An access without them (a controller built without
-    // a window) holds a set of defaults of its own.
+    // The values held for the run. An access built without them (no window) works on
+    // one scratch set, so nothing it is asked dereferences null.
     HeldSettings &held() const;
     // Writes the values to config.ini in one atomic replacement of the file; a notice
     // naming the file and the reason when that failed.
