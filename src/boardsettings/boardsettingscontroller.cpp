@@ -8,7 +8,7 @@
 #include "mpuformat.h"
 #include "mpureadingbranch.h"
 #include "settingsreadbranch.h"
-#include "storage/filebranches.h"
+#include "storage/filebranches.h" // MarkerBranch
 
 #include <QDir>
 
@@ -122,7 +122,8 @@ void BoardSettingsController::snapshotCompleted(const QStringList &entries)
     // Applied from the very bytes set.ini got, so a failed write cannot bring back an
     // older snapshot.
     const BoardSnapshot::Applied applied = BoardSnapshot::ApplyBoardSettings(setIni);
-    if (const auto failed = m_host.settings.store(applied.values); failed && !problem)
+    BoardSnapshot::hold(applied.values, m_host.settings.held());
+    if (const auto failed = m_host.settings.write(applied.values); failed && !problem)
         problem = failed;
     if (!applied.refused.isEmpty() && !problem)
         problem = Notice{QStringLiteral("TsvFormOptions.BoardValueUnsafe"),
@@ -138,13 +139,12 @@ void BoardSettingsController::snapshotCompleted(const QStringList &entries)
 OptionsRules::OptionsView BoardSettingsController::optionsAtOpening() const
 {
     const BoardIdentity id = m_host.identity ? m_host.identity() : BoardIdentity{};
-    return OptionsRules::atOpening([this](const QString &key) { return m_host.settings.current(key); },
-                                   id.boardtype, id.firmwareversion);
+    return OptionsRules::atOpening(m_host.settings.held(), id.boardtype, id.firmwareversion);
 }
 
 void BoardSettingsController::baudClick(int uart, const QString &rate)
 {
-    m_host.settings.setCurrent(Settings::uartBaudKeys().value(uart - 1), rate);
+    SettingsAccess::set(m_host.settings.held().uartBauds, Settings::uartBaudKeys(), uart - 1, rate);
     send(Protocol::SetBaud(uart, rate));
 }
 
@@ -179,7 +179,7 @@ void BoardSettingsController::usbToUartClick(int uart)
 
 void BoardSettingsController::CheckBoxFMQClick(bool ticked)
 {
-    m_host.settings.setCurrent(Settings::kFMQ, ticked ? QStringLiteral("0") : QStringLiteral("1"));
+    m_host.settings.held().FMQ = !ticked;
     send(Protocol::Buzzer(!ticked));
 }
 
@@ -189,11 +189,9 @@ OptionsRules::Box BoardSettingsController::optionsClosing(const OptionsRules::Ho
         notify(refusal->notice);
         return refusal->box;
     }
-    std::array<QString, 4> bauds;
-    const QStringList keys = Settings::uartBaudKeys();
-    for (int i = 0; i < 4; ++i)
-        bauds[std::size_t(i)] = m_host.settings.current(keys.at(i));
-    notify(m_host.settings.store(OptionsRules::closingValues(options, bauds)));
+    HeldSettings &held = m_host.settings.held();
+    OptionsRules::hold(options, held);
+    notify(m_host.settings.write(OptionsRules::closingValues(held)));
     return OptionsRules::Box::None;
 }
 
@@ -201,22 +199,17 @@ OptionsRules::Box BoardSettingsController::optionsClosing(const OptionsRules::Ho
 
 QStringList BoardSettingsController::ps2Commands() const
 {
-    QStringList commands;
-    for (const QString &key : Settings::ps2Keys())
-        commands << m_host.settings.current(key);
-    return commands;
+    return SettingsAccess::full(m_host.settings.held().ps2, Settings::ps2Keys());
 }
 
 QStringList BoardSettingsController::nrfCommands() const
 {
-    QStringList commands;
-    for (const QString &key : Settings::nrfKeys())
-        commands << m_host.settings.current(key);
-    return commands;
+    return SettingsAccess::full(m_host.settings.held().nrf, Settings::nrfKeys());
 }
 
-int BoardSettingsController::storeKeyMap(const QStringList &keys, const QStringList &texts,
-                                         const QString &unsafeKey, QString (*command)(const QStringList &))
+int BoardSettingsController::storeKeyMap(QStringList HeldSettings::*held, const QStringList &keys,
+                                         const QStringList &texts, const QString &unsafeKey,
+                                         QString (*command)(const QStringList &))
 {
     QStringList commands = texts.mid(0, keys.size());
     while (commands.size() < keys.size())
@@ -228,7 +221,8 @@ int BoardSettingsController::storeKeyMap(const QStringList &keys, const QStringL
     SettingsAccess::Values values;
     for (qsizetype i = 0; i < keys.size(); ++i)
         values.append({keys.at(i), commands.at(i)});
-    const auto failed = m_host.settings.store(values);
+    m_host.settings.held().*held = commands;
+    const auto failed = m_host.settings.write(values);
     send(command(commands));
     notify(failed);
     return -1;
@@ -236,22 +230,22 @@ int BoardSettingsController::storeKeyMap(const QStringList &keys, const QStringL
 
 int BoardSettingsController::ps2btnokClick(const QStringList &texts)
 {
-    return storeKeyMap(Settings::ps2Keys(), texts, QStringLiteral("TsvFormPs2.CommandUnsafe"),
-                       &Protocol::Ps2KeyMap);
+    return storeKeyMap(&HeldSettings::ps2, Settings::ps2Keys(), texts,
+                       QStringLiteral("TsvFormPs2.CommandUnsafe"), &Protocol::Ps2KeyMap);
 }
 
 int BoardSettingsController::Button8Click(const QStringList &texts)
 {
-    return storeKeyMap(Settings::nrfKeys(), texts, QStringLiteral("TsvFormNrf24.CommandUnsafe"),
-                       &Protocol::NrfKeyMap);
+    return storeKeyMap(&HeldSettings::nrf, Settings::nrfKeys(), texts,
+                       QStringLiteral("TsvFormNrf24.CommandUnsafe"), &Protocol::NrfKeyMap);
 }
 
 // Fall sensor
 
 BoardSettingsController::Posture BoardSettingsController::storedPosture() const
 {
-    return {m_host.settings.current(Settings::k3dofPitch), m_host.settings.current(Settings::k3dofRoll),
-            m_host.settings.current(Settings::k3dofWu)};
+    const HeldSettings &held = m_host.settings.held();
+    return {held.pitch, held.roll, held.tolerance};
 }
 
 void BoardSettingsController::CheckBoxshowmpuChange(bool ticked)
@@ -270,9 +264,13 @@ bool BoardSettingsController::Button7Click(int pitch, int roll, int tolerance, c
         notify(toast("TsvFormMPU6050.CommandUnsafe", 3));
         return false;
     }
-    const auto failed = m_host.settings.store({{Settings::k3dofPitch, QString::number(pitch)},
-                                               {Settings::k3dofRoll, QString::number(roll)},
-                                               {Settings::k3dofWu, QString::number(tolerance)}});
+    HeldSettings &held = m_host.settings.held();
+    held.pitch = QString::number(pitch);
+    held.roll = QString::number(roll);
+    held.tolerance = QString::number(tolerance);
+    const auto failed = m_host.settings.write({{Settings::k3dofPitch, held.pitch},
+                                               {Settings::k3dofRoll, held.roll},
+                                               {Settings::k3dofWu, held.tolerance}});
     send(Protocol::MpuSettings(MpuFormat::angleField(pitch), MpuFormat::angleField(roll),
                                MpuFormat::toleranceField(tolerance), command));
     notify(failed);

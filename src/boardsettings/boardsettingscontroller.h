@@ -102,8 +102,8 @@ private:
     void notify(const std::optional<Notice> &notice) const;
     void snapshotCompleted(const QStringList &entries);
     void baudReplied(int uart, const QString &rateText);
-    int storeKeyMap(const QStringList &keys, const QStringList &texts, const QString &unsafeKey,
-                    QString (*command)(const QStringList &));
+    int storeKeyMap(QStringList HeldSettings::*held, const QStringList &keys, const QStringList &texts,
+                    const QString &unsafeKey, QString (*command)(const QStringList &));
 
     Host m_host;
     std::function<bool()> m_optionsOpen;

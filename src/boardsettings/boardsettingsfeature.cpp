@@ -27,7 +27,7 @@ BoardSettingsFeature::BoardSettingsFeature(FeatureHost &host, QObject *parent)
         m_host.ShowTaost(text, notice.seconds);
     };
     h.identity = [this] { return m_host.link().identity(); };
-    h.settings = SettingsAccess::over(m_host.held(), m_host.settings());
+    h.settings = SettingsAccess(m_host.held(), m_host.settings());
     // set.ini lives beside config.ini.
     h.settingsFolder = QFileInfo(m_host.settings().file().path()).absolutePath();
     h.receive = &m_host.link().state();

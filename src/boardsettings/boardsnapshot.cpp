@@ -64,4 +64,21 @@ Applied ApplyBoardSettings(const QByteArray &setIni)
     return applied;
 }
 
+void hold(const SettingsAccess::Values &values, HeldSettings &held)
+{
+    const QStringList bauds = Settings::uartBaudKeys();
+    const QStringList ps2 = Settings::ps2Keys();
+    const QStringList nrf = Settings::nrfKeys();
+    for (const auto &[key, value] : values) {
+        if (key == Settings::kFMQ)
+            held.FMQ = value != QLatin1StringView("0"); // as config.ini is read at start
+        else if (const qsizetype i = bauds.indexOf(key); i >= 0)
+            SettingsAccess::set(held.uartBauds, bauds, i, value);
+        else if (const qsizetype j = ps2.indexOf(key); j >= 0)
+            SettingsAccess::set(held.ps2, ps2, j, value);
+        else if (const qsizetype k = nrf.indexOf(key); k >= 0)
+            SettingsAccess::set(held.nrf, nrf, k, value);
+    }
+}
+
 } // namespace BoardSnapshot

@@ -33,5 +33,7 @@ struct Applied
 // a control character is board junk that would not stay one command: it is refused
 // and the settings value keeps what it held.
 Applied ApplyBoardSettings(const QByteArray &setIni);
+// Takes applied values into the held ones: the rates, the buzzer and the key commands.
+void hold(const SettingsAccess::Values &values, HeldSettings &held);
 
 } // namespace BoardSnapshot

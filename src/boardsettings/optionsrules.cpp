@@ -1,6 +1,7 @@
 #include "optionsrules.h"
 
 #include "app/settings.h"
+#include "settingsaccess.h"
 
 namespace OptionsRules {
 
@@ -52,18 +53,17 @@ bool busServoSectionShown(const QString &boardtype)
     return boardtype == QLatin1StringView("1");
 }
 
-OptionsView atOpening(const std::function<QString(const QString &)> &current, const QString &boardtype,
-                      const QString &firmwareversion)
+OptionsView atOpening(const HeldSettings &held, const QString &boardtype, const QString &firmwareversion)
 {
     OptionsView v;
-    v.delaySend = current(Settings::kDelaySendTime);
-    v.donotTipAgf = current(Settings::kDonotTipAGF) == QLatin1StringView("1");
-    v.showAngle = current(Settings::kServoShowAngle) == QLatin1StringView("1");
-    v.servoAngle = current(Settings::kServoAngle);
-    const QStringList keys = Settings::uartBaudKeys();
+    v.delaySend = held.DelaySendTime;
+    v.donotTipAgf = held.DonotTipAGF;
+    v.showAngle = held.ServoShowAngle;
+    v.servoAngle = held.ServoAngle;
+    const QStringList bauds = SettingsAccess::full(held.uartBauds, Settings::uartBaudKeys());
     for (int i = 0; i < 4; ++i)
-        v.bauds[std::size_t(i)] = exactRate(i + 1, current(keys.at(i)));
-    v.buzzerDisabled = current(Settings::kFMQ) == QLatin1StringView("0");
+        v.bauds[std::size_t(i)] = exactRate(i + 1, bauds.at(i));
+    v.buzzerDisabled = !held.FMQ;
     v.busServoSection = busServoSectionShown(boardtype);
     v.usbToUart = usbToUartOffered(firmwareversion);
     return v;
@@ -79,19 +79,29 @@ std::optional<Refusal> check(const HostOptions &options)
     return std::nullopt;
 }
 
-QList<QPair<QString, QString>> closingValues(const HostOptions &options, const std::array<QString, 4> &bauds)
+void hold(const HostOptions &options, HeldSettings &held)
+{
+    held.DelaySendTime = options.delaySend.trimmed().toInt();
+    held.DonotTipAGF = options.donotTipAgf;
+    held.FMQ = !options.buzzerDisabled;
+    held.ServoAngle = options.servoAngle.trimmed().toInt();
+    held.ServoShowAngle = options.showAngle;
+}
+
+QList<QPair<QString, QString>> closingValues(const HeldSettings &held)
 {
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     QList<QPair<QString, QString>> values = {
-        {Settings::kDelaySendTime, QString::number(options.delaySend.trimmed().toInt())},
-        {Settings::kDonotTipAGF, flag(options.donotTipAgf)},
-        {Settings::kFMQ, flag(!options.buzzerDisabled)},
-        {Settings::kServoAngle, QString::number(options.servoAngle.trimmed().toInt())},
-        {Settings::kServoShowAngle, flag(options.showAngle)},
+        {Settings::kDelaySendTime, QString::number(held.DelaySendTime)},
+        {Settings::kDonotTipAGF, flag(held.DonotTipAGF)},
+        {Settings::kFMQ, flag(held.FMQ)},
+        {Settings::kServoAngle, QString::number(held.ServoAngle)},
+        {Settings::kServoShowAngle, flag(held.ServoShowAngle)},
     };
     const QStringList keys = Settings::uartBaudKeys();
-    for (int i = 0; i < 4; ++i)
-        values.append({keys.at(i), bauds[std::size_t(i)]});
+    const QStringList bauds = SettingsAccess::full(held.uartBauds, keys);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        values.append({keys.at(i), bauds.at(i)});
     return values;
 }
 

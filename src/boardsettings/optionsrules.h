@@ -6,8 +6,9 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
 #include <optional>
+
+struct HeldSettings;
 
 // What the options dialog shows and accepts, apart from any widget.
 namespace OptionsRules {
@@ -29,10 +30,10 @@ bool busServoSectionShown(const QString &boardtype);
 // The dialog's state when it opens.
 struct OptionsView
 {
-    QString delaySend;            // DelaySendTime
-    bool donotTipAgf = false;     // DonotTipAGF is "1"
-    bool showAngle = false;       // ServoShowAngle is "1"
-    QString servoAngle;           // ServoAngle as it stands
+    int delaySend = 10;           // DelaySendTime
+    bool donotTipAgf = false;     // DonotTipAGF
+    bool showAngle = false;       // ServoShowAngle
+    int servoAngle = 180;         // ServoAngle
     std::array<QString, 4> bauds; // the rate to tick in each group, empty for none
     bool buzzerDisabled = false;  // FMQ is "0"
     bool busServoSection = false;
@@ -40,10 +41,9 @@ struct OptionsView
 
     bool operator==(const OptionsView &) const = default;
 };
-OptionsView atOpening(const std::function<QString(const QString &key)> &current, const QString &boardtype,
-                      const QString &firmwareversion);
+OptionsView atOpening(const HeldSettings &held, const QString &boardtype, const QString &firmwareversion);
 
-// The host options as the dialog holds them when it closes.
+// The host options as the dialog's boxes hold them when it closes.
 struct HostOptions
 {
     QString delaySend;
@@ -68,8 +68,10 @@ struct Refusal
 // DelaySendTime must be a whole number from 10 to 500, ServoAngle 180, 270 or 360: the
 // servo panel can use no other at start-up.
 std::optional<Refusal> check(const HostOptions &options);
-// The settings values a close stores, in the order they are written. Bauds are the four
-// values in memory.
-QList<QPair<QString, QString>> closingValues(const HostOptions &options, const std::array<QString, 4> &bauds);
+// Takes host options that passed check into the held values.
+void hold(const HostOptions &options, HeldSettings &held);
+// What a close writes to config.ini, from the held values, in the order it is written:
+// the host options, then the four rates as they stand in memory.
+QList<QPair<QString, QString>> closingValues(const HeldSettings &held);
 
 } // namespace OptionsRules

@@ -2,18 +2,17 @@
 
 #include "notice.h"
 
-#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
-#include <functional>
 #include <optional>
 
 class Settings;
 struct HeldSettings;
 
-// How the board settings reach the program's settings values: the copy held in
+// How the board settings reach the program's settings values: the typed copy held in
 // memory for the whole run, and config.ini.
 class SettingsAccess
 {
@@ -21,25 +20,23 @@ public:
     using Values = QList<QPair<QString, QString>>;
 
     SettingsAccess() = default;
-    SettingsAccess(std::function<QString(const QString &key)> current,
-                   std::function<void(const QString &key, const QString &value)> setCurrent, Settings *file);
-    // The values in memory kept in a hash, which must outlive the access.
-    static SettingsAccess over(QHash<QString, QString> &values, Settings &file);
-    // The window's typed values held for the run, which must outlive the access. Keys
-    // that are no held value read from config.ini; setting them changes nothing held.
-    static SettingsAccess over(HeldSettings &held, Settings &file);
+    // Both must outlive the access.
+    SettingsAccess(HeldSettings &held, Settings &file);
 
-    // The value in memory; the key's default when it was never loaded.
-    QString current(const QString &key) const;
-    void setCurrent(const QString &key, const QString &value) const;
+    // The values held for the run. An access built without them (no window) works on
+    // one scratch set, so nothing it is asked dereferences null.
+    HeldSettings &held() const;
     // Writes the values to config.ini in one atomic replacement of the file; a notice
     // naming the file and the reason when that failed.
     std::optional<Notice> write(const Values &values) const;
-    // setCurrent for each value, then write.
-    std::optional<Notice> store(const Values &values) const;
+
+    // A held key list (rates or key commands) in full: an entry that was never loaded
+    // reads as its key's default.
+    static QStringList full(const QStringList &held, const QStringList &keys);
+    // Sets entry i of a held key list, filling what is missing with defaults.
+    static void set(QStringList &held, const QStringList &keys, qsizetype i, const QString &value);
 
 private:
-    std::function<QString(const QString &)> m_current;
-    std::function<void(const QString &, const QString &)> m_setCurrent;
+    HeldSettings *m_held = nullptr;
     Settings *m_file = nullptr;
 };

@@ -64,14 +64,14 @@ TsvFormOptions::TsvFormOptions(MessageLayer *layer, const QString &language,
     Numdelaytime->setObjectName(QStringLiteral("Numdelaytime"));
     Numdelaytime->setRange(10, 500);
     Numdelaytime->setAlignment(Qt::AlignCenter);
-    Numdelaytime->setValue(view.delaySend.trimmed().toInt());
+    Numdelaytime->setValue(view.delaySend);
     host->addWidget(Numdelaytime);
     host->addSpacing(12);
     CheckBox1JD = new QCheckBox(QStringLiteral("显示为角度"), m_content);
     CheckBox1JD->setObjectName(QStringLiteral("CheckBox1JD"));
     CheckBox1JD->setChecked(view.showAngle);
     host->addWidget(CheckBox1JD);
-    Servoangle = new QLineEdit(view.servoAngle, m_content);
+    Servoangle = new QLineEdit(QString::number(view.servoAngle), m_content);
     Servoangle->setObjectName(QStringLiteral("Servoangle"));
     Servoangle->setAlignment(Qt::AlignCenter);
     Servoangle->setFixedWidth(60);

@@ -13,12 +13,14 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 struct BoardSettingsFixture
 {
     QTemporaryDir dir;
     Settings settings{dir.filePath(QStringLiteral("config.ini"))};
-    QHash<QString, QString> memory;
+    HeldSettings held = settings.held(); // the defaults, as loaded from no config.ini
+    HeldSettings heldBefore = held;      // what heldChanges compares with
     ReceiveDispatcher dispatcher;
     QStringList sent;
     QList<Notice> notices;
@@ -49,7 +51,7 @@ struct BoardSettingsFixture
         };
         h.notify = [this](const Notice &n) { notices << n; };
         h.identity = [this] { return identity; };
-        h.settings = SettingsAccess::over(memory, settings);
+        h.settings = SettingsAccess(held, settings);
         h.settingsFolder = settingsFolder;
         h.receive = &dispatcher.state();
         h.nowMs = [this] { return clock; };
@@ -74,6 +76,77 @@ struct BoardSettingsFixture
         QFile f(setIniPath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
+    // Tables name the held values by their config.ini keys, written as config.ini
+    // holds them.
+    static QString heldValue(const HeldSettings &h, const QString &key)
+    {
+        const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+        const QList<std::pair<QString, QString>> plain = {
+            {Settings::kDelaySendTime, QString::number(h.DelaySendTime)},
+            {Settings::kDonotTipAGF, flag(h.DonotTipAGF)},
+            {Settings::kFMQ, flag(h.FMQ)},
+            {Settings::kServoAngle, QString::number(h.ServoAngle)},
+            {Settings::kServoShowAngle, flag(h.ServoShowAngle)},
+            {Settings::k3dofPitch, h.pitch},
+            {Settings::k3dofRoll, h.roll},
+            {Settings::k3dofWu, h.tolerance},
+        };
+        for (const auto &[k, v] : plain) {
+            if (k == key)
+                return v;
+        }
+        for (const auto &[keys, values] :
+             {std::pair{Settings::uartBaudKeys(), h.uartBauds}, std::pair{Settings::ps2Keys(), h.ps2},
+              std::pair{Settings::nrfKeys(), h.nrf}}) {
+            if (const qsizetype i = keys.indexOf(key); i >= 0)
+                return values.value(i);
+        }
+        return QStringLiteral("<not held>");
+    }
+    QString heldValue(const QString &key) const { return heldValue(held, key); }
+    // Sets a held value as config.ini's text would; then counts changes from there.
+    void hold(const QString &key, const QString &value)
+    {
+        if (key == Settings::kDelaySendTime)
+            held.DelaySendTime = value.toInt();
+        else if (key == Settings::kServoAngle)
+            held.ServoAngle = value.toInt();
+        else if (key == Settings::kDonotTipAGF)
+            held.DonotTipAGF = value == QLatin1StringView("1");
+        else if (key == Settings::kServoShowAngle)
+            held.ServoShowAngle = value == QLatin1StringView("1");
+        else if (key == Settings::kFMQ)
+            held.FMQ = value != QLatin1StringView("0");
+        else if (key == Settings::k3dofPitch)
+            held.pitch = value;
+        else if (key == Settings::k3dofRoll)
+            held.roll = value;
+        else if (key == Settings::k3dofWu)
+            held.tolerance = value;
+        for (auto [keys, values] :
+             {std::pair{Settings::uartBaudKeys(), &held.uartBauds}, std::pair{Settings::ps2Keys(), &held.ps2},
+              std::pair{Settings::nrfKeys(), &held.nrf}}) {
+            if (const qsizetype i = keys.indexOf(key); i >= 0)
+                (*values)[i] = value;
+        }
+        heldBefore = held;
+    }
+    // key=value for each held value that differs from heldBefore.
+    QStringList heldChanges() const
+    {
+        QStringList changes;
+        const QStringList keys =
+            QStringList{Settings::kDelaySendTime, Settings::kDonotTipAGF,    Settings::kFMQ,
+                        Settings::kServoAngle,    Settings::kServoShowAngle, Settings::k3dofPitch,
+                        Settings::k3dofRoll,      Settings::k3dofWu} +
+            Settings::uartBaudKeys() + Settings::ps2Keys() + Settings::nrfKeys();
+        for (const QString &key : keys) {
+            if (heldValue(held, key) != heldValue(heldBefore, key))
+                changes << key + u'=' + heldValue(held, key);
+        }
+        return changes;
+    }
+
     QStringList noticeKeys() const
     {
         QStringList keys;

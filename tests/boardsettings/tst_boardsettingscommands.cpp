@@ -83,7 +83,7 @@ private slots:
         QFETCH(QStringList, values);
         BoardSettingsFixture f;
         for (const QString &v : values)
-            f.memory.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+            f.hold(v.section(u'=', 0, 0), v.section(u'=', 1));
         QFETCH(QString, boardtype);
         QFETCH(QString, firmware);
         f.identity.boardtype = boardtype;
@@ -94,8 +94,8 @@ private slots:
         QTEST(view.buzzerDisabled, "buzzerDisabled");
         QTEST(view.busServoSection, "busServo");
         QTEST(view.usbToUart, "usbToUart");
-        QCOMPARE(view.delaySend, QStringLiteral("10"));
-        QCOMPARE(view.servoAngle, QStringLiteral("180"));
+        QCOMPARE(view.delaySend, 10);
+        QCOMPARE(view.servoAngle, 180);
     }
 
     void firmwareGate_data()
@@ -134,7 +134,7 @@ private slots:
         QTest::newRow("USB to UART 1") << "usb 1" << QStringList{"#USB2U1\r\n"} << "";
         QTest::newRow("USB to UART 4") << "usb 4" << QStringList{"#USB2U4\r\n"} << "";
         QTest::newRow("buzzer alarm ticked off") << "fmq 1" << QStringList{"#FMQDISABLE\r\n"} << "FMQ=0";
-        QTest::newRow("buzzer alarm cleared") << "fmq 0" << QStringList{"#FMQENABLE\r\n"} << "FMQ=1";
+        QTest::newRow("buzzer alarm cleared") << "fmq 0 FMQ=0" << QStringList{"#FMQENABLE\r\n"} << "FMQ=1";
         QTest::newRow("readings on") << "mpu 1" << QStringList{"#SMPU6050\r\n"} << "";
         QTest::newRow("readings off") << "mpu 0" << QStringList{"#NMPU6050\r\n"} << "";
         QTest::newRow("fall-sensor dialog closes") << "mpu close" << QStringList{"#NMPU6050\r\n"} << "";
@@ -146,6 +146,8 @@ private slots:
         BoardSettingsController &c = *f.controller;
         const QStringList parts = click.split(u' ');
         const QString what = parts.at(0);
+        if (parts.size() > 2 && parts.last().contains(u'=')) // the value held before the click
+            f.hold(parts.last().section(u'=', 0, 0), parts.last().section(u'=', 1));
         if (what == u"baud")
             c.baudClick(parts.at(1).toInt(), parts.at(2));
         else if (what == u"mode")
@@ -162,10 +164,7 @@ private slots:
             c.CheckBoxshowmpuChange(parts.at(1) == u"1");
         QTEST(f.sent, "sent");
         QFETCH(QString, changed);
-        QStringList held;
-        for (auto it = f.memory.begin(); it != f.memory.end(); ++it)
-            held << it.key() + u'=' + it.value();
-        QCOMPARE(held, changed.isEmpty() ? QStringList() : QStringList{changed});
+        QCOMPARE(f.heldChanges(), changed.isEmpty() ? QStringList() : QStringList{changed});
         // A click changes the value in memory only; the dialog's close writes the file.
         QVERIFY(!f.settings.fileExists());
     }
@@ -200,7 +199,7 @@ private slots:
         QFETCH(QString, angle);
         QFETCH(int, box);
         BoardSettingsFixture f;
-        f.memory.insert(QStringLiteral("Baud3"), QStringLiteral("57600"));
+        f.hold(QStringLiteral("Baud3"), QStringLiteral("57600"));
         OptionsRules::HostOptions o{delay, true, true, angle, true};
         QCOMPARE(int(f.controller->optionsClosing(o)), box);
         if (box != int(OptionsRules::Box::None)) {
@@ -224,7 +223,7 @@ private slots:
         for (const QString &e : expected) {
             const QString key = e.section(u'=', 0, 0);
             QCOMPARE(key + u'=' + f.config(key), e);
-            QCOMPARE(key + u'=' + f.memory.value(key), e);
+            QCOMPARE(key + u'=' + f.heldValue(key), e);
         }
     }
 
@@ -248,7 +247,7 @@ private slots:
         QCOMPARE(f.controller->ps2btnokClick(texts), -1);
         QVERIFY(f.sent.at(0).contains(u"#10K#0GC1#11K#3GC2#12K"));
         QVERIFY(f.sent.at(0).contains(u"#5K#6K"));
-        QCOMPARE(f.memory.value(QStringLiteral("PS2_R_1")), QStringLiteral("#3GC2"));
+        QCOMPARE(f.heldValue(QStringLiteral("PS2_R_1")), QStringLiteral("#3GC2"));
         QCOMPARE(f.config(QStringLiteral("PS2_L_1")), QString());
         QCOMPARE(f.controller->ps2Commands(), texts);
     }
@@ -280,7 +279,7 @@ private slots:
         const int bad = nrf ? f.controller->Button8Click(texts) : f.controller->ps2btnokClick(texts);
         QCOMPARE(bad, box);
         QVERIFY(f.sent.isEmpty());
-        QVERIFY(f.memory.isEmpty());
+        QVERIFY(f.heldChanges().isEmpty());
         QVERIFY(!f.settings.fileExists());
         QCOMPARE(f.notices.size(), 1);
         QCOMPARE(f.notices.at(0).key,

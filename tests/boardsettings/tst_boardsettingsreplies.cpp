@@ -125,10 +125,10 @@ private slots:
     void baudReplyWritesTheFileNotTheValueInMemory()
     {
         BoardSettingsFixture f;
-        f.memory.insert(QStringLiteral("Baud2"), QStringLiteral("19200"));
+        f.hold(QStringLiteral("Baud2"), QStringLiteral("19200"));
         f.tick(QStringLiteral("Baud2+38400+OK\r\n"));
         QCOMPARE(f.config(QStringLiteral("Baud2")), QStringLiteral("38400"));
-        QCOMPARE(f.memory.value(QStringLiteral("Baud2")), QStringLiteral("19200"));
+        QCOMPARE(f.heldValue(QStringLiteral("Baud2")), QStringLiteral("19200"));
         QCOMPARE(f.config(QStringLiteral("Baud1")), QStringLiteral("<missing>"));
     }
 
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(f.config(QStringLiteral("FMQ")), QStringLiteral("0"));
         f.tick(QStringLiteral("FMQENABLE\r\n"));
         QCOMPARE(f.config(QStringLiteral("FMQ")), QStringLiteral("1"));
-        QVERIFY(!f.memory.contains(QStringLiteral("FMQ")));
+        QVERIFY(f.heldChanges().isEmpty());
     }
 
     void failedWriteIsReportedInsteadOfSuccess()

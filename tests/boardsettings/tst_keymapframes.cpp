@@ -92,7 +92,7 @@ private slots:
         QTest::mouseClick(nrf->closeCross(), Qt::LeftButton);
         QTRY_VERIFY(!nrf);
         QVERIFY(f.sent.isEmpty());
-        QVERIFY(f.memory.isEmpty());
+        QVERIFY(f.heldChanges().isEmpty());
         QVERIFY(!f.settings.fileExists());
         ps2 = f.dialogs.ShowPs2Frame();
         QCOMPARE(ps2->box(0)->text(), u"#0GC1"_qs);
@@ -128,7 +128,7 @@ private slots:
         edit->setText(u"#1GC1\r\n#Format"_qs);
         ok->click();
         QVERIFY(f.sent.isEmpty());
-        QVERIFY(f.memory.isEmpty());
+        QVERIFY(f.heldChanges().isEmpty());
         QCOMPARE(f.notices.size(), 1);
         QCOMPARE(f.notices.at(0).args,
                  QStringList{nrf ? Settings::nrfKeys().at(box) : Settings::ps2Keys().at(box)});

@@ -35,9 +35,9 @@ private slots:
     void storedRowAtOpening()
     {
         DialogsFixture f;
-        f.memory.insert(u"3DOF_Pitch"_qs, u"-7"_qs);
-        f.memory.insert(u"3DOF_Roll"_qs, u"3"_qs);
-        f.memory.insert(u"3DOF_wu"_qs, u"7"_qs);
+        f.hold(u"3DOF_Pitch"_qs, u"-7"_qs);
+        f.hold(u"3DOF_Roll"_qs, u"3"_qs);
+        f.hold(u"3DOF_wu"_qs, u"7"_qs);
         QPointer<TsvFormMPU6050> frame = f.dialogs.ShowMPU6050Frame();
         QVERIFY(frame && frame->isVisible());
         QCOMPARE(frame->stored().pitch, u"-7"_qs);

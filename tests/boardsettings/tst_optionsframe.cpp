@@ -32,7 +32,7 @@ struct OptionsFixture : BoardSettingsFixture
     void remember(const QStringList &values)
     {
         for (const QString &v : values)
-            memory.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+            hold(v.section(u'=', 0, 0), v.section(u'=', 1));
     }
 };
 
@@ -132,8 +132,8 @@ private slots:
                  QStringList({"#Baud2=38400\r\n", "#Baud4=256000\r\n", "#Baud1=9600\r\n", "#255PMOD2\r\n",
                               "#255PMOD0\r\n", "#255PMOD4\r\n", "#255PCLE\r\n", "#USB2U2\r\n",
                               "#FMQDISABLE\r\n", "#FMQENABLE\r\n", "#FRead-conf\r\n"}));
-        QCOMPARE(f.memory.value(u"Baud2"_qs), u"38400"_qs);
-        QCOMPARE(f.memory.value(u"FMQ"_qs), u"1"_qs);
+        QCOMPARE(f.heldValue(u"Baud2"_qs), u"38400"_qs);
+        QCOMPARE(f.heldValue(u"FMQ"_qs), u"1"_qs);
         QVERIFY(!f.settings.fileExists());
     }
 
@@ -160,7 +160,7 @@ private slots:
             u"#Start\r\n{\"Usart1_BaudRate\":\"4800\",\"Usart4_BaudRate\":\"128000\",\"FMQ\":\"0\"}\r\n#End\r\n"_qs);
         QCOMPARE(tickedRates(frame), QStringList({"9600", "9600", "9600", "128000"}));
         QVERIFY(frame->buzzerBox()->isChecked());
-        QCOMPARE(f.memory.value(u"Baud1"_qs), u"4800"_qs);
+        QCOMPARE(f.heldValue(u"Baud1"_qs), u"4800"_qs);
         QCOMPARE(f.notices.constLast().key, u"Tmain.ReadSetOK"_qs);
 
         // Closed, the dialog takes no baud reply.

@@ -26,8 +26,8 @@ bool holdsEverywhere(const BoardSettingsFixture &f, const QHash<QString, QString
 {
     bool ok = true;
     for (auto it = values.begin(); it != values.end(); ++it) {
-        if (f.memory.value(it.key()) != it.value() || f.config(it.key()) != it.value()) {
-            qWarning() << it.key() << "memory" << f.memory.value(it.key()) << "config" << f.config(it.key())
+        if (f.heldValue(it.key()) != it.value() || f.config(it.key()) != it.value()) {
+            qWarning() << it.key() << "memory" << f.heldValue(it.key()) << "config" << f.config(it.key())
                        << "expected" << it.value();
             ok = false;
         }
@@ -184,7 +184,7 @@ private slots:
     void silenceEndsTheRead()
     {
         BoardSettingsFixture f;
-        f.memory.insert(QStringLiteral("Baud1"), QStringLiteral("57600"));
+        f.hold(QStringLiteral("Baud1"), QStringLiteral("57600"));
         f.controller->btnreadallsetClick();
         f.tick(QStringLiteral("#Start\r\n{\"Usart1"));
         f.clock = SettingsReadBranch::kSilence - 1;
@@ -201,7 +201,7 @@ private slots:
         // The rest arriving late is no snapshot any more.
         f.tick(QStringLiteral("\":\"115200\"}\r\n#End\r\n"));
         QCOMPARE(f.setIni(), QByteArray("<missing>"));
-        QCOMPARE(f.memory.value(QStringLiteral("Baud1")), QStringLiteral("57600"));
+        QCOMPARE(f.heldValue(QStringLiteral("Baud1")), QStringLiteral("57600"));
         QCOMPARE(f.config(QStringLiteral("Baud1")), QStringLiteral("<missing>"));
     }
 
@@ -219,12 +219,12 @@ private slots:
     void valueWithControlCharacterIsNotStored()
     {
         BoardSettingsFixture f;
-        f.memory.insert(QStringLiteral("PS2_L_U"), QStringLiteral("#9GC9"));
+        f.hold(QStringLiteral("PS2_L_U"), QStringLiteral("#9GC9"));
         f.controller->btnreadallsetClick();
         f.tick(QStringLiteral(
             "#Start\r\n{\"PS2_L_U\":\"#1GC1\t#2GC1\",\"PS2_L_D\":\"#3GC1\",\"Nrf24L03\":\"#4\x01\"}\r\n"
             "#End\r\n"));
-        QCOMPARE(f.memory.value(QStringLiteral("PS2_L_U")), QStringLiteral("#9GC9"));
+        QCOMPARE(f.heldValue(QStringLiteral("PS2_L_U")), QStringLiteral("#9GC9"));
         QCOMPARE(f.config(QStringLiteral("PS2_L_U")), QStringLiteral("<missing>"));
         QCOMPARE(f.config(QStringLiteral("Nrf24L03")), QStringLiteral("<missing>"));
         QCOMPARE(f.config(QStringLiteral("PS2_L_D")), QStringLiteral("#3GC1"));
@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(f.notices.at(0).args.at(0),
                  setIniFails ? f.setIniPath() : f.dir.filePath(QStringLiteral("config.ini")));
         // What the board sent is held all the same, and written wherever that works.
-        QCOMPARE(f.memory.value(QStringLiteral("Baud1")), QStringLiteral("115200"));
+        QCOMPARE(f.heldValue(QStringLiteral("Baud1")), QStringLiteral("115200"));
         QCOMPARE(f.config(QStringLiteral("Baud1")),
                  configFails ? QStringLiteral("<missing>") : QStringLiteral("115200"));
         QCOMPARE(f.setIni(), setIniFails ? QByteArray("<missing>") : kSetIni);

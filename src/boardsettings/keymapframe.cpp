@@ -1,0 +1,80 @@
+#include "keymapframe.h"
+
+#include "ui/languagepass.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+constexpr QSize kOkSize{90, 30};
+
+const char *kButtonStyle = R"(
+QPushButton {
+    color: #212529; font-size: 13px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e9ecef);
+    border: 1px solid #adb5bd; border-radius: 4px;
+}
+QPushButton:hover { background: #e7f5ff; border-color: #4dabf7; }
+)";
+} // namespace
+
+KeyMapFrame::KeyMapFrame(MessageLayer *layer, const Look &look, Parts parts, const QString &language,
+                         const QStringList &commands)
+    : DialogFrame(layer, parts.className, look), m_className(parts.className), m_language(language)
+{
+    setStyleSheet(QString::fromLatin1(parts.boxStyle) + QString::fromLatin1(kButtonStyle));
+    for (int i = 0; i < kKeys; ++i) {
+        auto *edit = new QLineEdit(commands.value(i), pDialogs);
+        edit->setObjectName(parts.boxNames.value(i));
+        m_boxes[std::size_t(i)] = edit;
+    }
+    m_ok = new QPushButton(QStringLiteral("确定"), pDialogs);
+    m_ok->setObjectName(parts.okName);
+    m_ok->resize(kOkSize);
+    m_ok->setFocusPolicy(Qt::NoFocus);
+    connect(m_ok, &QPushButton::clicked, this, &KeyMapFrame::okClick);
+}
+
+void KeyMapFrame::SetLanguage()
+{
+    LanguagePass(m_className, m_language).applyToControls(this);
+}
+
+void KeyMapFrame::setLanguage(const QString &language)
+{
+    m_language = language;
+    SetLanguage();
+}
+
+QStringList KeyMapFrame::texts() const
+{
+    QStringList t;
+    for (const QLineEdit *edit : m_boxes)
+        t << edit->text();
+    return t;
+}
+
+void KeyMapFrame::okClick()
+{
+    if (!isClosing())
+        emit okRequested(texts());
+}
+
+void KeyMapFrame::placeOkButton(int margin)
+{
+    m_ok->move(pDialogs->width() - margin - m_ok->width(), pDialogs->height() - margin - m_ok->height());
+}
+
+void KeyMapFrame::acceptClose()
+{
+    DialogFrame::btExitClick();
+}
+
+void KeyMapFrame::refuse(int box)
+{
+    if (box < 0 || box >= kKeys)
+        return;
+    QLineEdit *edit = m_boxes[std::size_t(box)];
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+}
