@@ -8,7 +8,7 @@
 #include "mpuformat.h"
 #include "mpureadingbranch.h"
 #include "settingsreadbranch.h"
-#include "storage/filebranches.h" // MarkerBranch
+#include "link/markerbranch.h"
 
 #include <QDir>
 

@@ -39,21 +39,6 @@ private:
     qint64 m_lastData = 0;
 };
 
-// A reply recognised by a marker anywhere in the receive text: the text is emptied
-// and the action runs.
-class MarkerBranch final : public ReplyBranch
-{
-public:
-    MarkerBranch(DispatchStep step, QString marker, std::function<void()> action);
-    DispatchStep step() const override { return m_step; }
-    Flow run(ReceiveState &state) override;
-
-private:
-    DispatchStep m_step;
-    QString m_marker;
-    std::function<void()> m_action;
-};
-
 // "Name:" with "Size": a file list in line form is arriving. The text stays for the
 // later tests.
 class LineFileListBranch final : public ReplyBranch

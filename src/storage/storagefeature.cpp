@@ -4,6 +4,7 @@
 #include "editor/commandlistmodel.h"
 #include "editor/editorfeature.h"
 #include "link/boardlink.h"
+#include "link/markerbranch.h"
 #include "storage/batchdownloadbranch.h"
 #include "storage/boardfilelist.h"
 #include "storage/boardfilemodel.h"

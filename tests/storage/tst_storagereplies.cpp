@@ -3,6 +3,7 @@
 #include "link/corebranches.h"
 #include "link/receivedispatcher.h"
 #include "storage/downloadbranches.h"
+#include "link/markerbranch.h"
 #include "storage/filebranches.h"
 
 #include <QTest>
