@@ -10,3 +10,4 @@ target_sources(korvand_gui PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/tmsgframe.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/tmsgframe.h
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/tsvformchooselang.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/tsvformchooselang.h
 )
+include(${CMAKE_CURRENT_LIST_DIR}/about.cmake)

@@ -1,0 +1,166 @@
+#include "../unit/layerwindow.h"
+#include "httptestserver.h"
+#include "updatefixture.h"
+#include "app/settings.h"
+#include "ui/tsvformabout.h"
+#include "update/helpfeature.h"
+#include "update/updatesignature.h"
+#include "update/updateversion.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestHelpFeature final : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        LayerWindow window;
+        QTemporaryDir xdg;
+        QHash<QString, QString> config; // keys set in config.ini
+        QList<QUrl> opened;
+        QStringList toasts;
+        bool firstRunDone = true;
+        QString language = QStringLiteral("English");
+        std::unique_ptr<HelpFeature> help;
+
+        explicit Fixture(FileAssociation::Folders folders = {})
+        {
+            HelpFeature::Host host;
+            host.layer = window.layer;
+            host.language = [this] { return language; };
+            host.setting = [this](const QString &key) { return config.value(key, Settings::defaultValue(key)); };
+            host.ShowTaost = [this](const QString &text, int) { toasts << text; };
+            host.firstRunDone = [this] { return firstRunDone; };
+            host.executable = QStringLiteral("/opt/korvand/korvand");
+            host.openUrl = [this](const QUrl &url) {
+                opened << url;
+                return true;
+            };
+            host.folders = folders.dataHome.isEmpty()
+                               ? FileAssociation::Folders{xdg.filePath(QStringLiteral("data")),
+                                                          xdg.filePath(QStringLiteral("config"))}
+                               : folders;
+            help = std::make_unique<HelpFeature>(host);
+        }
+    };
+
+private slots:
+    void pagesOpenTheirAddresses()
+    {
+        Fixture f;
+        f.help->softhelpClick();
+        f.help->hardhelpClick();
+        f.help->MenuhomeClick();
+        f.help->Label8Click();
+        QCOMPARE(f.opened, (QList<QUrl>{QUrl(Settings::defaultValue(Settings::kSoftHelpUrl)),
+                                        QUrl(Settings::defaultValue(Settings::kHardHelpUrl)),
+                                        QUrl(Settings::defaultValue(Settings::kHomePageUrl)),
+                                        QUrl(Settings::defaultValue(Settings::kHomePageUrl))}));
+        for (const QUrl &url : f.opened)
+            QCOMPARE(url.scheme(), QStringLiteral("https"));
+
+        f.opened.clear();
+        f.config.insert(Settings::kHomePageUrl, QStringLiteral("http://example.org/korvand"));
+        f.help->Label8Click();
+        QCOMPARE(f.opened, QList<QUrl>{QUrl(QStringLiteral("http://example.org/korvand"))});
+    }
+
+    // A setting can only ever point the browser at a web page.
+    void onlyWebAddressesOpen_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://www.meridax.example/help.html" << true;
+        QTest::newRow("http with blanks around") << "  http://h.example/x?a=1  " << true;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+        QTest::newRow("a path") << "/usr/bin/xterm" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("another handler") << "ftp://h.example/" << false;
+        QTest::newRow("no host") << "https:///x" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank inside") << "https://h.example/a b" << false;
+    }
+    void onlyWebAddressesOpen()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opens);
+        Fixture f;
+        QCOMPARE(f.help->OpenWebPage(address), opens);
+        QCOMPARE(f.opened.size(), opens ? 1 : 0);
+    }
+
+    void associationWritesQuietly()
+    {
+        Fixture f;
+        QSignalSpy refreshed(f.help->association(), &FileAssociation::refreshed);
+        f.help->MenufileguanlianClick();
+        QVERIFY(f.toasts.isEmpty());
+        QVERIFY(QFile::exists(f.help->association()->desktopEntryPath()));
+        QVERIFY(refreshed.wait(20000));
+    }
+
+    void associationFailureShowsTheReason()
+    {
+        QTemporaryDir dir;
+        const QString blocked = dir.filePath(QStringLiteral("file"));
+        QVERIFY(UpdateFixture::writeAll(blocked, "x"));
+        Fixture f({blocked, blocked});
+        f.help->MenufileguanlianClick();
+        QCOMPARE(f.toasts.size(), 1);
+        QVERIFY(f.toasts[0].startsWith(QStringLiteral("Close the software")));
+        QVERIFY2(f.toasts[0].contains(blocked), qPrintable(f.toasts[0]));
+    }
+
+    void aboutOpensOnce()
+    {
+        Fixture f;
+        f.help->MenuaboutClick();
+        QPointer<TsvFormAbout> about = TsvFormAbout::CurrentAbout();
+        QVERIFY(about);
+        f.help->MenuaboutClick();
+        QCOMPARE(TsvFormAbout::CurrentAbout(), about.data());
+        about->btExitClick();
+        QTRY_VERIFY(!about);
+    }
+
+    void upgradeWaitsForTheFirstRun()
+    {
+        HttpTestServer server;
+        QVERIFY(server.listen());
+        Fixture f;
+        f.config.insert(Settings::kUpdateUrl, server.url(QStringLiteral("/Update.ini")));
+        f.firstRunDone = false;
+        f.help->MenuUpdateClick();
+        QVERIFY(!TsvFormUpdate::CurrentUpdateFrame());
+
+        f.firstRunDone = true;
+        f.help->MenuUpdateClick();
+        QPointer<TsvFormUpdate> frame = TsvFormUpdate::CurrentUpdateFrame();
+        QVERIFY(frame);
+        QVERIFY(frame->isVisible());
+        // Nothing served there: the check fails and offers Retry.
+        QTRY_VERIFY(frame->updateButton()->isVisible());
+        QCOMPARE(frame->checkHint()->text(), QStringLiteral("Download Failed"));
+        frame->btExitClick();
+        QTRY_VERIFY(!frame);
+    }
+
+    void updateSettings()
+    {
+        Fixture f;
+        const UpdateProcess::Config config = f.help->updateConfig();
+        QCOMPARE(config.listUrl, QUrl(Settings::defaultValue(Settings::kUpdateUrl)));
+        QCOMPARE(config.publicKey, Settings::defaultValue(Settings::kUpdatePublicKey));
+        QCOMPARE(UpdateSignature::decodePublicKey(config.publicKey).size(), 32);
+        QCOMPARE(config.executable, QStringLiteral("/opt/korvand/korvand"));
+        QCOMPARE(config.ownVersion, UpdateVersion::FileVersionText());
+    }
+};
+
+QTEST_MAIN(TestHelpFeature)
+#include "tst_helpfeature.moc"
