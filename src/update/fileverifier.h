@@ -25,7 +25,7 @@ public:
     };
     Q_ENUM(Result)
 
-    static constexpr qint64 kSliceBytes = 1 << 20;
+    static constexpr qint64 kSliceBytes = 256 * 1024;
 
     explicit FileVerifier(QObject *parent = nullptr);
 
