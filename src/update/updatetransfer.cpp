@@ -31,6 +31,15 @@ bool parseContentRange(const QByteArray &value, qint64 *first, qint64 *total)
     return okFirst && okLast && last >= *first;
 }
 
+// A header of the final answer. After a redirect Qt can hand over the header of the
+// redirecting answer too, joined by a comma ("0, 12000"); the final answer's value is
+// the last one.
+QByteArray finalHeader(const QNetworkReply *reply, const QByteArray &name)
+{
+    const QByteArray value = reply->rawHeader(name);
+    return value.mid(value.lastIndexOf(',') + 1).trimmed();
+}
+
 bool isRefusal(int status)
 {
     return status == 403 || status == 404;
@@ -131,9 +140,9 @@ void UpdateTransfer::headFinished()
         const bool refused = m_httpStatus >= 400;
         return fail(refused ? Failure::HttpStatus : Failure::Network, reply->errorString());
     }
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const qint64 size = length.isValid() ? length.toLongLong() : 0;
-    if (size <= 0)
+    bool known = false;
+    qint64 size = finalHeader(reply, "Content-Length").toLongLong(&known);
+    if (!known || size <= 0)
         return fail(Failure::NoLength, reply->url().toString());
     if (m_expectedSize >= 0 && size != m_expectedSize)
         return fail(Failure::SizeMismatch, QStringLiteral("%1 / %2").arg(size).arg(m_expectedSize));
@@ -171,9 +180,10 @@ bool UpdateTransfer::acceptPiece()
     if (status == 206) {
         qint64 first = 0;
         qint64 total = 0;
-        if (!parseContentRange(m_reply->rawHeader("Content-Range"), &first, &total) || first != m_pieceStart
+        const QByteArray range = finalHeader(m_reply, "Content-Range");
+        if (!parseContentRange(range, &first, &total) || first != m_pieceStart
             || (total >= 0 && total != m_info.DownSize)) {
-            fail(Failure::BadRange, QString::fromLatin1(m_reply->rawHeader("Content-Range")));
+            fail(Failure::BadRange, QString::fromLatin1(range));
             return false;
         }
         m_accept = Accept::Body;

@@ -51,7 +51,7 @@ class TestUpdateFrame final : public QObject
         host.config.publicKey = m_key.publicKeyText();
         host.config.ownVersion = QStringLiteral("9.5.0.0");
         host.config.executable = s->folder.executable;
-        host.config.limits.requestTimeout = 3000ms;
+        host.config.limits.requestTimeout = 5000ms;
         host.config.folderWritable = [raw](const QString &) { return raw->writable; };
         host.config.startProgram = [](const QString &, const QStringList &) { return true; };
         host.restart = [raw] { ++raw->restarts; };

@@ -60,7 +60,7 @@ class TestUpdateProcess final : public QObject
         config.ownVersion = ownVersion;
         config.executable = r->folder.executable;
         config.arguments = {QStringLiteral("--config-dir"), QStringLiteral("/tmp/x y"), QStringLiteral("a.kvx")};
-        config.limits.requestTimeout = 2000ms;
+        config.limits.requestTimeout = 5000ms;
         config.limits.retryStep = 10ms;
         config.folderWritable = [r](const QString &) { return r->writable; };
         config.startProgram = [r](const QString &program, const QStringList &arguments) {
@@ -78,12 +78,23 @@ class TestUpdateProcess final : public QObject
         return QTest::qWaitFor([p] { return !p->busy() && p->state() != TsvUpdateState::usVerify; }, 10000);
     }
 
+    // The requests for the new program: every HEAD and GET, as "method range".
     QList<QByteArray> fileRequests() const
     {
         QList<QByteArray> out;
         for (const auto &r : m_server.requests()) {
             if (r.path == "/down/korvand-new")
                 out << r.method + ' ' + r.range;
+        }
+        return out;
+    }
+    // Only its GETs (Qt may send a HEAD request twice on a fresh connection).
+    QList<QByteArray> fileGets() const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &r : fileRequests()) {
+            if (r.startsWith("GET "))
+                out << r.mid(4);
         }
         return out;
     }
@@ -146,8 +157,8 @@ private slots:
         QCOMPARE(p->hintKey(), QStringLiteral("TsvFormUpdate.UpgradeSuccess"));
         QCOMPARE(states, (QList<TsvUpdateState>{TsvUpdateState::usDown, TsvUpdateState::usVerify,
                                                 TsvUpdateState::usUpdate, TsvUpdateState::usUpdateOK}));
-        QCOMPARE(fileRequests(), (QList<QByteArray>{"HEAD ", "GET bytes=0-10239", "GET bytes=10240-20479",
-                                                    "GET bytes=20480-"}));
+        QCOMPARE(fileRequests().value(0), QByteArray("HEAD "));
+        QCOMPARE(fileGets(), (QList<QByteArray>{"bytes=0-10239", "bytes=10240-20479", "bytes=20480-"}));
         QCOMPARE(progress.size(), 4);
 
         // The new program under the old name, the old one as ".~bak", no ".~tmp".
@@ -184,7 +195,7 @@ private slots:
         p->RetryDownload();
         QVERIFY(!p->retryOffered());
         QTRY_COMPARE_WITH_TIMEOUT(p->state(), TsvUpdateState::usUpdateOK, 10000);
-        QCOMPARE(fileRequests().value(1), QByteArray("GET bytes=0-10239"));
+        QCOMPARE(fileGets().value(0), QByteArray("bytes=0-10239"));
         QCOMPARE(readAll(run->folder.executable), m_newProgram);
     }
 

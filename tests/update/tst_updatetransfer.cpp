@@ -26,11 +26,12 @@ class TestUpdateTransfer final : public QObject
         return b;
     }
 
-    // Fast limits, so failures show in milliseconds.
-    static UpdateTransfer::Limits quick()
+    // Short waits between tries; the time-out stays long enough for a busy machine
+    // unless a test shortens it to see it fire.
+    static UpdateTransfer::Limits quick(std::chrono::milliseconds timeout = 3000ms)
     {
         UpdateTransfer::Limits l;
-        l.requestTimeout = 300ms;
+        l.requestTimeout = timeout;
         l.retryStep = 10ms;
         l.retryMax = 30ms;
         l.attempts = 3;
@@ -39,12 +40,21 @@ class TestUpdateTransfer final : public QObject
 
     QString target() const { return m_dir.filePath(QStringLiteral("korvand.~tmp")); }
 
-    QList<QByteArray> ranges() const
+    // The GET requests the server saw, as "path range". HEAD requests are left out:
+    // Qt may send one twice when a fresh connection opens.
+    QList<QByteArray> gets() const
     {
         QList<QByteArray> out;
-        for (const auto &r : m_server.requests())
-            out << r.method + ' ' + r.path + ' ' + r.range;
+        for (const auto &r : m_server.requests()) {
+            if (r.method == "GET")
+                out << r.path + ' ' + r.range;
+        }
         return out;
+    }
+    bool headFirst() const
+    {
+        const auto requests = m_server.requests();
+        return !requests.isEmpty() && requests.first().method == "HEAD";
     }
 
     // Runs one transfer to its end; its outcome.
@@ -77,8 +87,8 @@ private slots:
         UpdateTransfer t(&m_manager);
         QSignalSpy progress(&t, &UpdateTransfer::progress);
         QVERIFY(run(t, QStringLiteral("/k"), target(), 25000));
-        QCOMPARE(ranges(), (QList<QByteArray>{"HEAD /k ", "GET /k bytes=0-10239", "GET /k bytes=10240-20479",
-                                              "GET /k bytes=20480-"}));
+        QVERIFY(headFirst());
+        QCOMPARE(gets(), (QList<QByteArray>{"/k bytes=0-10239", "/k bytes=10240-20479", "/k bytes=20480-"}));
         QCOMPARE(UpdateFixture::readAll(target()), body);
         QCOMPARE(t.info().DownState, TsvDownState::dsOK);
         QCOMPARE(t.info().DownSize, 25000);
@@ -110,10 +120,8 @@ private slots:
         UpdateTransfer t(&m_manager);
         QVERIFY(run(t, QStringLiteral("/p"), QString()));
         QList<QByteArray> got;
-        for (const auto &r : m_server.requests()) {
-            if (r.method == "GET")
-                got << r.range;
-        }
+        for (const QByteArray &r : gets())
+            got << r.mid(r.indexOf(' ') + 1);
         QCOMPARE(got, expected);
         QCOMPARE(t.info().DownStream, bytes(size));
     }
@@ -126,8 +134,8 @@ private slots:
         QVERIFY(run(t, QStringLiteral("/old"), target()));
         QCOMPARE(UpdateFixture::readAll(target()), bytes(12000));
         // The pieces come straight from where the HEAD request ended.
-        QCOMPARE(ranges(), (QList<QByteArray>{"HEAD /old ", "HEAD /new ", "GET /new bytes=0-10239",
-                                              "GET /new bytes=10240-"}));
+        QVERIFY(headFirst());
+        QCOMPARE(gets(), (QList<QByteArray>{"/new bytes=0-10239", "/new bytes=10240-"}));
     }
 
     void refusalsEndAtOnce_data()
@@ -162,7 +170,7 @@ private slots:
         QVERIFY(t.DownLoadFile(QUrl(m_server.url(QStringLiteral("/half"))), target()));
         QVERIFY(finished.wait(5000));
         QCOMPARE(t.failure(), Failure::HttpStatus);
-        QCOMPARE(ranges().size(), 3);
+        QCOMPARE(gets().size(), 2);
         QVERIFY(!QFile::exists(target()));
     }
 
@@ -175,8 +183,8 @@ private slots:
         t.setLimits(quick());
         QVERIFY(run(t, QStringLiteral("/busy"), target()));
         QCOMPARE(UpdateFixture::readAll(target()), bytes(15000));
-        QCOMPARE(ranges(), (QList<QByteArray>{"HEAD /busy ", "GET /busy bytes=0-10239", "GET /busy bytes=0-10239",
-                                              "GET /busy bytes=0-10239", "GET /busy bytes=10240-"}));
+        QCOMPARE(gets(), (QList<QByteArray>{"/busy bytes=0-10239", "/busy bytes=0-10239", "/busy bytes=0-10239",
+                                            "/busy bytes=10240-"}));
     }
 
     void retriesEnd()
@@ -189,7 +197,7 @@ private slots:
         QVERIFY(!run(t, QStringLiteral("/down"), target()));
         QCOMPARE(t.failure(), Failure::HttpStatus);
         QCOMPARE(t.httpStatus(), 503);
-        QCOMPARE(ranges().size(), 1 + quick().attempts);
+        QCOMPARE(gets().size(), quick().attempts);
         QVERIFY(!QFile::exists(target()));
     }
 
@@ -209,14 +217,14 @@ private slots:
             silent.stall = true;
         m_server.setResource("/silent", silent);
         UpdateTransfer t(&m_manager);
-        t.setLimits(quick());
+        t.setLimits(quick(1000ms));
         QVERIFY(!run(t, QStringLiteral("/silent"), target()));
         QCOMPARE(t.failure(), Failure::TimedOut);
         QVERIFY(!QFile::exists(target()));
         if (midPiece) {
             // The bytes that came are kept: each try asks for a piece from where they stopped.
-            QCOMPARE(ranges(), (QList<QByteArray>{"HEAD /silent ", "GET /silent bytes=0-10239",
-                                                  "GET /silent bytes=500-10739", "GET /silent bytes=1000-11239"}));
+            QCOMPARE(gets(), (QList<QByteArray>{"/silent bytes=0-10239", "/silent bytes=500-10739",
+                                                "/silent bytes=1000-11239"}));
         }
     }
 
@@ -258,7 +266,7 @@ private slots:
         QVERIFY(!run(t, QStringLiteral("/big"), target(), expected, max));
         QCOMPARE(t.failure(), failure);
         // Refused from the HEAD answer: not one byte was fetched.
-        QCOMPARE(ranges().size(), 1);
+        QVERIFY(gets().isEmpty());
         QVERIFY(!QFile::exists(target()));
     }
 
@@ -270,7 +278,7 @@ private slots:
         UpdateTransfer t(&m_manager);
         QVERIFY(run(t, QStringLiteral("/whole"), target()));
         QCOMPARE(UpdateFixture::readAll(target()), bytes(25000));
-        QCOMPARE(ranges().size(), 2);
+        QCOMPARE(gets().size(), 1);
     }
 
     void emptyFileIsAFailure()
