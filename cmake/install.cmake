@@ -31,7 +31,8 @@ set(CPACK_PACKAGE_VENDOR MERIDAX)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "MERIDAX <support@meridax.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor and live controller for 32-channel servo boards")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+# One string: separate quoted pieces would become a list, joined by ";".
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "KORVAND drives up to 32 hobby servos live from a desktop window over a USB serial\n"
     "adapter or the board's Wi-Fi module, records poses as command lists, plays them,\n"
     "stores them on the board and manages the board's files and settings. It includes\n"
