@@ -1,8 +1,9 @@
 // Downloading a 20 MB update from a loopback HTTP server: the program's update engine
 // (HEAD, then ranged GETs of 10240 bytes on one kept-alive connection, written to disk
 // as they arrive) against curl fetching the same pieces from the same server on one
-// connection, in the same run. Also the whole update (signed list, download, SHA-256
-// check, swap) and the longest stall of the event loop while it runs.
+// connection, in the same run, and against a bare QNetworkAccessManager asking for the
+// same pieces (the floor Qt's client sets). Also the whole update (signed list,
+// download, SHA-256 check, swap) and the longest stall of the event loop while it runs.
 //
 //   bench_update [ROUNDS [MEGABYTES]]
 #include "httptestserver.h"
@@ -15,6 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <vector>
 
@@ -115,6 +118,41 @@ double curlFetch(const QString &curl, const QString &url, qint64 size, const QSt
         return -1;
     }
     return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// The floor Qt's HTTP client sets: the same ranged GETs one after the other through a
+// bare QNetworkAccessManager, the bytes only counted. Seconds, or -1.
+double bareQtFetch(const QString &url, qint64 size)
+{
+    QNetworkAccessManager manager;
+    QEventLoop loop;
+    qint64 next = 0;
+    qint64 received = 0;
+    bool failed = false;
+    std::function<void()> request = [&] {
+        QNetworkRequest r{QUrl(url)};
+        QByteArray range = "bytes=" + QByteArray::number(next) + '-';
+        if (next + kPiece < size)
+            range += QByteArray::number(next + kPiece - 1);
+        r.setRawHeader("Range", range);
+        r.setRawHeader("Accept-Encoding", "identity");
+        next = std::min(next + kPiece, size);
+        QNetworkReply *reply = manager.get(r);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
+            reply->deleteLater();
+            failed = reply->error() != QNetworkReply::NoError;
+            received += reply->readAll().size();
+            if (failed || received >= size)
+                loop.quit();
+            else
+                request();
+        });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    request();
+    loop.exec();
+    return failed || received != size ? -1 : double(clock.nsecsElapsed()) / 1e9;
 }
 
 struct EngineRun
@@ -251,7 +289,7 @@ int main(int argc, char *argv[])
     const QString url = server->url(QStringLiteral("/big"));
 
     QTemporaryDir dir;
-    std::vector<double> curlTimes, engineTimes, stalls, busy;
+    std::vector<double> curlTimes, engineTimes, bareTimes, stalls, busy;
     for (int r = 0; r < rounds; ++r) {
         // Alternate who goes first, so neither always finds the caches warm.
         const QString out = dir.filePath(QStringLiteral("out"));
@@ -275,18 +313,25 @@ int main(int argc, char *argv[])
                                  server->connections() - connectionsBefore);
             }
         }
+        const double bare = bareQtFetch(url, size);
+        if (bare < 0)
+            return 1;
         curlTimes.push_back(c);
         engineTimes.push_back(e.seconds);
+        bareTimes.push_back(bare);
         stalls.push_back(e.stallMs);
         busy.push_back(e.busyMs);
-        std::printf("round %d: curl %.3f s, engine %.3f s, ratio %.2f, longest stall %.1f ms (busy %.1f ms)\n", r + 1,
-                    c, e.seconds, c / e.seconds, e.stallMs, e.busyMs);
+        std::printf("round %d: curl %.3f s, engine %.3f s, bare Qt client %.3f s, ratio %.2f, "
+                    "longest stall %.1f ms (busy %.1f ms)\n",
+                    r + 1, c, e.seconds, bare, c / e.seconds, e.stallMs, e.busyMs);
     }
     const double mb = double(size) / (1024 * 1024);
     const double ratio = median(curlTimes) / median(engineTimes);
     std::printf("%.0f MB in %lld ranged pieces, median of %d rounds:\n", mb, (size + kPiece - 1) / kPiece, rounds);
     std::printf("  curl   %.3f s (%.1f MB/s)\n", median(curlTimes), mb / median(curlTimes));
     std::printf("  engine %.3f s (%.1f MB/s)\n", median(engineTimes), mb / median(engineTimes));
+    std::printf("  bare Qt client %.3f s (%.1f MB/s): the engine takes %.0f %% of its time on top\n", median(bareTimes),
+                mb / median(bareTimes), 100.0 * (median(engineTimes) / median(bareTimes) - 1));
     std::printf("  ratio engine/curl throughput %.2f (goal >= 0.5)\n", ratio);
     const double longest = *std::max_element(stalls.begin(), stalls.end());
     const double longestBusy = *std::max_element(busy.begin(), busy.end());
