@@ -3,6 +3,10 @@
 // What the benchmarks share: the simulated board as a child process, a window
 // connected to it, and the statistics they print.
 #include "app/tmain.h"
+#include "editor/editorfeature.h"
+#include "link/linkfeature.h"
+#include "panel/panelfeature.h"
+#include "storage/storagefeature.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -70,8 +74,8 @@ inline std::unique_ptr<Tmain> connectedWindow(const QString &configDir, const QS
         {QStringLiteral("korvand"), QStringLiteral("--config-dir"), configDir, QStringLiteral("--connect"), url}));
     window->show();
     Tmain *w = window.get();
-    runUntil([w] { return !w->identity().firmwareversion.isEmpty(); }, 5000);
-    if (w->identity().firmwareversion.isEmpty()) {
+    runUntil([w] { return !w->link().identity().firmwareversion.isEmpty(); }, 5000);
+    if (w->link().identity().firmwareversion.isEmpty()) {
         std::fprintf(stderr, "no identity reply from the simulated board\n");
         return nullptr;
     }

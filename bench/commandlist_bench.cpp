@@ -2,6 +2,10 @@
 // Add at the end take in the real window (handler plus the repaint that follows), and
 // how much the rows add to the program's peak resident memory.
 #include "app/tmain.h"
+#include "editor/editorfeature.h"
+#include "link/linkfeature.h"
+#include "panel/panelfeature.h"
+#include "storage/storagefeature.h"
 #include "editor/commandlistmodel.h"
 #include "panel/servopanel.h"
 #include "panel/tfservo.h"
@@ -86,28 +90,26 @@ int main(int argc, char *argv[])
             line += QStringLiteral("#%1P%2").arg(n).arg(1000 + (i * 7 + n * 13) % 1000);
         lines << line + QStringLiteral("T1000");
     }
-    window.commandList()->setLines(std::move(lines));
+    window.editor().commandList()->setLines(std::move(lines));
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     const long loadedPeak = peakRssKb();
 
-    ListGrid *grid = window.commandGrid();
+    ListGrid *grid = window.editor().commandGrid();
     const int reps = 50;
     const auto selectTop = [&](int) { grid->selectRow(0); };
-    const std::vector<double> insert = timeEach(reps, selectTop, [&](int) { window.btncmdInsertClick(); });
-    const std::vector<double> remove = timeEach(reps, selectTop, [&](int) { window.ItemDeleteClick(); });
+    const std::vector<double> insert = timeEach(reps, selectTop, [&](int) { window.editor().btncmdInsertClick(); });
+    const std::vector<double> remove = timeEach(reps, selectTop, [&](int) { window.editor().ItemDeleteClick(); });
     // A slider moved between two Adds (without a link, so nothing is sent).
-    bool &quiet = window.dispatcher().state().donotsend;
     const std::vector<double> add = timeEach(
         reps,
         [&](int i) {
-            quiet = true;
-            window.panel()->servo(1)->SetServoDQ(1000 + i);
-            quiet = false;
+            const auto quiet = window.link().applyQuietly();
+            window.panel().panel()->servo(1)->SetServoDQ(1000 + i);
         },
-        [&](int) { window.btnaddcmdClick(); });
+        [&](int) { window.editor().btnaddcmdClick(); });
 
-    std::printf("rows: %d (now %d)\n", rows, window.commandList()->count());
+    std::printf("rows: %d (now %d)\n", rows, window.editor().commandList()->count());
     std::printf("insert at top: median %.3f ms, max %.3f ms\n", median(insert), maximum(insert));
     std::printf("delete at top: median %.3f ms, max %.3f ms\n", median(remove), maximum(remove));
     std::printf("add at end:    median %.3f ms, max %.3f ms\n", median(add), maximum(add));

@@ -5,6 +5,10 @@
 // fixed end of a transfer ("#Stop" after the last row, the confirmation) is reported
 // apart, as it does not depend on the list's length.
 #include "app/tmain.h"
+#include "editor/editorfeature.h"
+#include "link/linkfeature.h"
+#include "panel/panelfeature.h"
+#include "storage/storagefeature.h"
 #include "editor/commandlistmodel.h"
 #include "storage/listdownload.h"
 
@@ -55,14 +59,14 @@ Result windowRun(const QString &connectTo, const QStringList &rows, const QStrin
     window.show();
     QElapsedTimer wait;
     wait.start();
-    while (window.identity().firmwareversion.isEmpty() && wait.elapsed() < 5000)
+    while (window.link().identity().firmwareversion.isEmpty() && wait.elapsed() < 5000)
         QTest::qWait(10);
-    if (!window.links().isOpen()) {
+    if (!window.link().links().isOpen()) {
         std::fprintf(stderr, "the window did not connect to %s\n", qPrintable(connectTo));
         return r;
     }
     QTest::qWait(300);
-    window.commandList()->setLines(rows);
+    window.editor().commandList()->setLines(rows);
     auto *download = window.findChild<ListDownload *>();
     QElapsedTimer clock;
     qint64 first = -1;
@@ -82,7 +86,7 @@ Result windowRun(const QString &connectTo, const QStringList &rows, const QStrin
     QObject::connect(download, &ListDownload::timedOut, &loop, &QEventLoop::quit);
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     clock.start();
-    window.btndownClick();
+    window.storage().btndownClick();
     loop.exec();
     if (confirmed < 0 || first < 0 || last <= first) {
         std::fprintf(stderr, "the window's download did not complete\n");

@@ -4,6 +4,10 @@
 #include "benchsupport.h"
 
 #include "app/tmain.h"
+#include "editor/editorfeature.h"
+#include "link/linkfeature.h"
+#include "panel/panelfeature.h"
+#include "storage/storagefeature.h"
 #include "panel/servopanel.h"
 #include "panel/tfservo.h"
 
@@ -44,7 +48,7 @@ int main(int argc, char *argv[])
         return 1;
     log.readAll();
 
-    TFServo *servo = window.panel()->servo(5);
+    TFServo *servo = window.panel().panel()->servo(5);
     std::vector<double> latencies;
     for (int i = 0; i < samples; ++i) {
         const int pulse = 1000 + (i % 2) * 500 + i % 97;

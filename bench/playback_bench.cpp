@@ -4,8 +4,12 @@
 #include "benchsupport.h"
 
 #include "app/tmain.h"
+#include "editor/editorfeature.h"
+#include "link/linkfeature.h"
+#include "panel/panelfeature.h"
+#include "storage/storagefeature.h"
 #include "editor/commandlistmodel.h"
-#include "playback/hostplayback.h"
+#include "editor/hostplayback.h"
 #include "ui/listgrid.h"
 
 #include <QApplication>
@@ -55,18 +59,18 @@ int main(int argc, char *argv[])
         times.push_back(t);
         lines << QStringLiteral("#1P%1#2P%2T%3").arg(1000 + i).arg(2000 - i).arg(t);
     }
-    window.commandList()->setLines(lines);
+    window.editor().commandList()->setLines(lines);
     // When the window played each row (it selects the row first), to tell the host's
     // share of an error from the link's and the board's.
     std::vector<double> played(size_t(rows), -1);
-    QObject::connect(window.commandGrid()->selectionModel(), &QItemSelectionModel::currentRowChanged,
+    QObject::connect(window.editor().commandGrid()->selectionModel(), &QItemSelectionModel::currentRowChanged,
                      [&](const QModelIndex &current) {
                          if (current.isValid() && current.row() < rows)
                              played[size_t(current.row())] = monotonicMs();
                      });
-    window.btnplayClick();
+    window.editor().btnplayClick();
     const double documented = std::accumulate(times.begin(), times.end() - 1, 0.0) + 5.0 * (rows - 1);
-    runUntil([&] { return !window.playback()->isActive(); }, int(documented) + 10000);
+    runUntil([&] { return !window.editor().playback()->isActive(); }, int(documented) + 10000);
     runUntil([] { return false; }, 300); // the last row reaches the log
 
     // Arrival of each row, by its text.

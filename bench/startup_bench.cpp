@@ -1,6 +1,10 @@
 // Start-up: from starting the process to the first painted main window, with a full
 // config.ini, as a ratio to a minimal Qt window measured in the same run.
 #include "app/tmain.h"
+#include "editor/editorfeature.h"
+#include "link/linkfeature.h"
+#include "panel/panelfeature.h"
+#include "storage/storagefeature.h"
 #include "app/settings.h"
 #include "panel/panellayouts.h"
 

@@ -38,10 +38,13 @@ AppOptions AppOptions::parse(const QStringList &arguments)
         o.action = Action::ShowVersion;
         return o;
     }
-    if (p.positionalArguments().size() > 1)
-        return fail(QStringLiteral("Only one file can be opened."));
-    if (!p.positionalArguments().isEmpty())
-        o.file = p.positionalArguments().constFirst();
+    // A file manager may hand over several files; the first opens and the rest are
+    // named in a warning rather than stopping the start.
+    const QStringList files = p.positionalArguments();
+    if (!files.isEmpty())
+        o.file = files.constFirst();
+    if (files.size() > 1)
+        o.warning = QStringLiteral("Only one file can be opened; ignoring %1.").arg(files.mid(1).join(QStringLiteral(", ")));
     o.configDir = p.value(configDir);
 
     if (p.isSet(baud)) {

@@ -18,6 +18,7 @@ struct AppOptions
     QString error;     // for Action::Error
     QString helpText;  // for Action::ShowHelp
     QString file;      // an action file to open at start
+    QString warning;   // for standard error; the start goes on
     QString configDir; // folder of config.ini and set.ini; empty = the default
     // --connect: either a TCP address or a device path, opened at start.
     bool connectTcp = false;

@@ -26,6 +26,8 @@ int main(int argc, char *argv[])
     case AppOptions::Action::Run:
         break;
     }
+    if (!options.warning.isEmpty())
+        std::fprintf(stderr, "korvand: %s\n", qPrintable(options.warning));
 
     Tmain window(options);
     // Closing the main window ends the program even while the debug monitor is open.

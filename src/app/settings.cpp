@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "link/protocol.h"
+
 #include "panel/panellayouts.h"
 
 #include <QHash>
@@ -32,8 +34,8 @@ namespace {
 QString defaultReferPosition()
 {
     QString s;
-    for (int n = 1; n <= 32; ++n)
-        s += QStringLiteral("#%1P1500").arg(n);
+    for (int n = 1; n <= Protocol::kChannels; ++n)
+        s += Protocol::servoGroup(n, 1500);
     return s;
 }
 
@@ -70,7 +72,7 @@ const QHash<QString, QString> &defaults()
         for (int i = 0; i < bauds.size(); ++i)
             t.insert(bauds[i].toLower(), i == 3 ? QStringLiteral("256000") : QStringLiteral("9600"));
         for (const QString &k : Settings::ps2Keys() + Settings::nrfKeys())
-            t.insert(k.toLower(), QStringLiteral("#0GC1"));
+            t.insert(k.toLower(), Protocol::defaultKeyCommand());
         return t;
     }();
     return table;
@@ -138,4 +140,37 @@ bool Settings::setValues(const QList<QPair<QString, QString>> &values)
     QString error;
     const bool ok = m_file.setValues(values, &error);
     return remember(ok, error);
+}
+
+namespace {
+// A whole number, or fallback for anything else.
+int wholeNumber(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? n : fallback;
+}
+} // namespace
+
+HeldSettings Settings::held() const
+{
+    HeldSettings h;
+    h.DelaySendTime = wholeNumber(value(kDelaySendTime), h.DelaySendTime);
+    h.DonotTipAGF = value(kDonotTipAGF) != QLatin1StringView("0");
+    h.FMQ = value(kFMQ) != QLatin1StringView("0");
+    // A mode that is not a whole number of a known angle falls back to the default.
+    const int angle = wholeNumber(value(kServoAngle), 0);
+    if (angle == 180 || angle == 270 || angle == 360)
+        h.ServoAngle = angle;
+    h.ServoShowAngle = value(kServoShowAngle) == QLatin1StringView("1");
+    h.pitch = value(k3dofPitch);
+    h.roll = value(k3dofRoll);
+    h.tolerance = value(k3dofWu);
+    for (const QString &key : uartBaudKeys())
+        h.uartBauds << value(key);
+    for (const QString &key : ps2Keys())
+        h.ps2 << value(key);
+    for (const QString &key : nrfKeys())
+        h.nrf << value(key);
+    return h;
 }

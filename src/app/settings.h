@@ -4,6 +4,24 @@
 
 #include <QList>
 #include <QPair>
+#include <QStringList>
+
+// The values loaded at start and held for the whole run; the dialogs that change them
+// change both these and config.ini.
+struct HeldSettings
+{
+    int DelaySendTime = 10;
+    bool DonotTipAGF = false; // the action-group-finished toast stays quiet
+    bool FMQ = true;          // the board's low-voltage buzzer
+    int ServoAngle = 180;     // 180, 270 or 360
+    bool ServoShowAngle = false;
+    QString pitch;            // the fall sensor's stored posture and tolerance, as stored
+    QString roll;
+    QString tolerance;
+    QStringList uartBauds;    // Baud1..Baud4
+    QStringList ps2;          // in ps2Keys() order
+    QStringList nrf;          // in nrfKeys() order
+};
 
 // Typed access to the keys of config.ini, with every default in one place. Each read
 // opens the file anew; each write is on disk when it returns.
@@ -23,6 +41,10 @@ public:
     bool setValue(const QString &key, const QString &value);
     // Several keys in one replacement of the file (the save at shutdown).
     bool setValues(const QList<QPair<QString, QString>> &values);
+
+    // The held values, read from the file now; a value that is no valid number or
+    // flag takes its default.
+    HeldSettings held() const;
 
     QString language() const { return value(kLang); }
     bool setLanguage(const QString &v) { return setValue(kLang, v); }

@@ -1,42 +1,34 @@
 #include "tmain.h"
 
 #include "app/apppaths.h"
-#include "link/deviceentries.h"
-#include "link/devicecombobox.h"
+#include "boardsettings/boardsettingsfeature.h"
+#include "editor/editorfeature.h"
+#include "link/linkfeature.h"
 #include "link/signallamp.h"
-#include "link/tdebugform.h"
+#include "panel/panelfeature.h"
 #include "panel/servopanel.h"
-#include "panel/tfservo.h"
+#include "storage/storagefeature.h"
+#include "ui/designed.h"
 #include "ui/messagelayer.h"
 #include "ui/msgtaost.h"
 #include "ui/texttable.h"
 
 #include <QApplication>
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
-#include <QSplitter>
 #include <QSlider>
+#include <QSplitter>
 #include <QTabBar>
-#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
 
 namespace {
-const QStringList kBaudRates = {QStringLiteral("9600"),   QStringLiteral("19200"),  QStringLiteral("38400"),
-                                QStringLiteral("57600"),  QStringLiteral("115200"), QStringLiteral("128000"),
-                                QStringLiteral("230400"), QStringLiteral("256000"), QStringLiteral("921600"),
-                                QStringLiteral("1000000")};
-
 const char *kStyleSheet = R"(
 QPushButton[look="Connectbtn"] { background: #2f9e44; color: white; border: 1px solid #2b8a3e; border-radius: 3px; }
 QPushButton[look="Connectbtn"]:hover { background: #37b24d; }
@@ -50,6 +42,11 @@ QWidget#ServopanelX { background: white; }
 QLabel#labPS2key { color: #ff4500; font-size: 15px; }
 QLabel#Label8 { color: #555555; }
 )";
+
+QString name(const char *objectName)
+{
+    return QString::fromLatin1(objectName);
+}
 } // namespace
 
 Tmain::Tmain(const AppOptions &options, QWidget *parent)
@@ -57,11 +54,12 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
     , m_options(options)
     , m_settings(AppPaths::configDir(options.configDir) + QStringLiteral("/config.ini"))
 {
-    setObjectName(QStringLiteral("Tmain"));
-    QApplication::setApplicationName(QStringLiteral("KORVAND"));
+    setObjectName(name("Tmain"));
+    QApplication::setApplicationName(name("KORVAND"));
     setWindowTitle(QStringLiteral("KORVAND V") + QStringLiteral(KORVAND_VERSION));
     setStyleSheet(QString::fromLatin1(kStyleSheet));
-    m_extraEntries = DeviceEntries::splitExtraPaths(qEnvironmentVariable("KORVAND_EXTRA_PORTS"));
+    FLanguage = m_settings.language();
+    m_held = m_settings.held();
 
     buildMenus();
     auto *client = new QWidget;
@@ -69,53 +67,28 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildToolBar());
+    QWidget *statusBar = buildStatusBar();
+    buildFeatures();
     column->addWidget(buildCentral(), 1);
-    column->addWidget(buildStatusBar());
+    column->addWidget(statusBar);
     setCentralWidget(client);
     pMsg = new MessageLayer(this);
 
-    m_panel->CreateServos(32, 500, 2500);
+    connect(&m_link, &BoardLink::mustLink, this, [this] { ShowTaost(LangString(name("Tmain.MustLink")), 2); });
+    connect(&m_link, &BoardLink::liveSendHeld, this,
+            [this] { ShowTaost(LangString(name("Tmain.LiveSendHeld")), 2); });
+
     LoadSettings();
     deleteUpdateBackup();
     // The action file named on the command line (m_options.file) opens here once the
     // window can read action files.
-    Rectcp->hide();
     TabControl1->setCurrentIndex(0);
-    applyButtonLook(false);
     applyStartLanguage();
-
-    connect(&m_links, &LinkManager::serialStateChanged, this, &Tmain::ShowSerialState);
-    connect(&m_links, &LinkManager::serialLost, this, &Tmain::onSerialLost);
-    connect(&m_links, &LinkManager::tcpConnectFinished, this, &Tmain::onTcpConnectFinished);
-    connect(&m_links, &LinkManager::tcpLost, this, &Tmain::onTcpLost);
-    connect(&m_links, &LinkManager::dataArrived, this, &Tmain::scheduleRXdata);
-    connect(&m_links, &LinkManager::bytesReceived, ColorBoxRX, &SignalLamp::pulse);
-    connect(&m_links, &LinkManager::bytesSent, ColorBoxTX, &SignalLamp::pulse);
-    connectPanel();
-
-    installReplyBranches();
-
-    Timerboot.setSingleShot(true);
-    Timerboot.setInterval(100ms);
-    connect(&Timerboot, &QTimer::timeout, this, &Tmain::TimerbootTimer);
-    Timerboot.start();
 
     Timer1.setSingleShot(true);
     Timer1.setInterval(500ms);
     connect(&Timer1, &QTimer::timeout, this, &Tmain::Timer1Timer);
     Timer1.start();
-
-    RXdata.setInterval(80ms);
-    connect(&RXdata, &QTimer::timeout, this, &Tmain::RXdataTimer);
-    RXdata.start();
-
-    identitytimer.setSingleShot(true);
-    identitytimer.setInterval(200ms);
-    identitytimer.setTimerType(Qt::PreciseTimer);
-    connect(&identitytimer, &QTimer::timeout, this, &Tmain::identitytimerTimer);
-
-    TimerDock.setInterval(20ms);
-    connect(&TimerDock, &QTimer::timeout, this, &Tmain::TimerDockTimer);
 
     resize(1000, 680);
     centreOnScreen();
@@ -124,139 +97,115 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
 Tmain::~Tmain()
 {
     FDisableUpdate = true;
-    if (m_debugForm)
-        m_debugForm->disconnect(this);
+    m_linkFeature->shutdown();
+    // The widgets go while the features and the board link they point to still live.
+    delete takeCentralWidget();
 }
 
-QString Tmain::designedCaption(const QString &name, const QString &fallback) const
+void Tmain::buildFeatures()
 {
-    // The windows are designed in Simplified Chinese; the table holds those captions.
-    const QString text = TextTable::PickLangText(
-        TextTable::builtIn().raw(TextTable::kOther, QStringLiteral("Tmain.") + name + QStringLiteral(".Text")),
-        QStringLiteral("zh-CN"));
-    return text.isEmpty() ? fallback : text;
+    // Children of the window as well, so that the window's object tree shows them.
+    m_linkFeature = std::make_unique<LinkFeature>(*this, m_options, ToolBar1, this);
+    m_panelFeature = std::make_unique<PanelFeature>(*this, this);
+    m_editor = std::make_unique<EditorFeature>(*this, this);
+    m_storage = std::make_unique<StorageFeature>(*this, *m_editor, this);
+    m_boardSettings = std::make_unique<BoardSettingsFeature>(*this, this);
+    m_features = {m_linkFeature.get(), m_editor.get(), m_storage.get(), m_panelFeature.get(), m_boardSettings.get()};
+
+    // The master slider lives at the tool bar's right; the lamps and the version in the
+    // status bar.
+    m_trackBar = m_panelFeature->panel()->TrackBar1();
+    m_trackBar->setParent(ToolBar1);
+    m_trackBar->setGeometry(ToolBar1->width() - 205, 10, 200, 12);
+    m_trackBar->show();
+    auto *row = static_cast<QHBoxLayout *>(StatusBar->layout());
+    row->insertWidget(3, m_linkFeature->versionLabel());
+    row->addWidget(m_linkFeature->rxLamp());
+    row->addWidget(m_linkFeature->txLamp());
 }
 
-QAction *Tmain::addMenuAction(QMenu *menu, const QString &name, const QString &fallback, bool enabled)
+QAction *Tmain::menuEntry(MenuEntry entry) const
 {
-    QAction *a = menu->addAction(designedCaption(name, fallback));
-    a->setObjectName(name);
-    a->setEnabled(enabled);
-    return a;
+    return m_entries.value(entry);
 }
 
 void Tmain::buildMenus()
 {
     QMenuBar *bar = menuBar();
-    bar->setObjectName(QStringLiteral("MenuBar1"));
-
-    Menu_file = bar->addMenu(designedCaption(QStringLiteral("Menu_file"), QStringLiteral("文件")));
-    Menu_file->setObjectName(QStringLiteral("Menu_file"));
+    bar->setObjectName(name("MenuBar1"));
+    const auto menu = [bar](const char *objectName, const QString &designed) {
+        QMenu *m = bar->addMenu(Designed::caption(name(objectName), designed));
+        m->setObjectName(name(objectName));
+        return m;
+    };
     // Entries whose features are not here yet stay visible but disabled.
-    addMenuAction(Menu_file, QStringLiteral("Menuopen"), QStringLiteral("打开"), false);
-    addMenuAction(Menu_file, QStringLiteral("Menusave"), QStringLiteral("保存"), false);
-    addMenuAction(Menu_file, QStringLiteral("Menusaveas"), QStringLiteral("另存为"), false);
-    addMenuAction(Menu_file, QStringLiteral("Menuclose"), QStringLiteral("关闭"), false);
+    const auto entry = [this](QMenu *m, MenuEntry e, const char *objectName, const QString &designed) {
+        QAction *a = Designed::addAction(m, name(objectName), designed, false);
+        m_entries.insert(e, a);
+        return a;
+    };
+
+    Menu_file = menu("Menu_file", QStringLiteral("文件"));
+    entry(Menu_file, MenuEntry::Open, "Menuopen", QStringLiteral("打开"));
+    entry(Menu_file, MenuEntry::Save, "Menusave", QStringLiteral("保存"));
+    entry(Menu_file, MenuEntry::SaveAs, "Menusaveas", QStringLiteral("另存为"));
+    entry(Menu_file, MenuEntry::Close, "Menuclose", QStringLiteral("关闭"));
     Menu_file->addSeparator();
-    QAction *exit = addMenuAction(Menu_file, QStringLiteral("Menuexit"), QStringLiteral("退出"), true);
+    QAction *exit = Designed::addAction(Menu_file, name("Menuexit"), QStringLiteral("退出"), true);
     connect(exit, &QAction::triggered, this, &Tmain::MenuexitClick);
 
-    Menu_tool = bar->addMenu(designedCaption(QStringLiteral("Menu_tool"), QStringLiteral("工具")));
-    Menu_tool->setObjectName(QStringLiteral("Menu_tool"));
-    addMenuAction(Menu_tool, QStringLiteral("Menusetting"), QStringLiteral("选项"), false);
-    addMenuAction(Menu_tool, QStringLiteral("Menups2"), QStringLiteral("PS2设置"), false);
-    Menumpu6050 = addMenuAction(Menu_tool, QStringLiteral("Menumpu6050"), QStringLiteral("MPU6050设置"), false);
-    Menunrf24l01 = addMenuAction(Menu_tool, QStringLiteral("Menunrf24l01"), QStringLiteral("Nrf24L01设置"), false);
-    // Shown only once a board has said it offers them.
-    Menumpu6050->setVisible(false);
-    Menunrf24l01->setVisible(false);
+    Menu_tool = menu("Menu_tool", QStringLiteral("工具"));
+    entry(Menu_tool, MenuEntry::Options, "Menusetting", QStringLiteral("选项"));
+    entry(Menu_tool, MenuEntry::Ps2, "Menups2", QStringLiteral("PS2设置"));
+    // Shown only once a board has said it offers them and their dialogs exist.
+    entry(Menu_tool, MenuEntry::Mpu6050, "Menumpu6050", QStringLiteral("MPU6050设置"))->setVisible(false);
+    entry(Menu_tool, MenuEntry::Nrf24, "Menunrf24l01", QStringLiteral("Nrf24L01设置"))->setVisible(false);
     Menu_tool->addSeparator();
-    MenuLang = Menu_tool->addMenu(designedCaption(QStringLiteral("MenuLang"), QStringLiteral("语言")));
-    MenuLang->setObjectName(QStringLiteral("MenuLang"));
-    MenuChineseCN = addMenuAction(MenuLang, QStringLiteral("MenuChineseCN"), QStringLiteral("简体中文"), true);
-    MenuChineseTW = addMenuAction(MenuLang, QStringLiteral("MenuChineseTW"), QStringLiteral("繁体中文"), true);
-    MenuEnglish = addMenuAction(MenuLang, QStringLiteral("MenuEnglish"), QStringLiteral("English"), true);
+    MenuLang = Menu_tool->addMenu(Designed::caption(name("MenuLang"), QStringLiteral("语言")));
+    MenuLang->setObjectName(name("MenuLang"));
+    MenuChineseCN = Designed::addAction(MenuLang, name("MenuChineseCN"), QStringLiteral("简体中文"), true);
+    MenuChineseTW = Designed::addAction(MenuLang, name("MenuChineseTW"), QStringLiteral("繁体中文"), true);
+    MenuEnglish = Designed::addAction(MenuLang, name("MenuEnglish"), QStringLiteral("English"), true);
     for (QAction *a : {MenuChineseCN, MenuChineseTW, MenuEnglish})
         a->setCheckable(true);
     connect(MenuChineseCN, &QAction::triggered, this, &Tmain::MenuChineseCNClick);
     connect(MenuChineseTW, &QAction::triggered, this, &Tmain::MenuChineseTWClick);
     connect(MenuEnglish, &QAction::triggered, this, &Tmain::MenuEnglishClick);
 
-    Menu_help = bar->addMenu(designedCaption(QStringLiteral("Menu_help"), QStringLiteral("帮助")));
-    Menu_help->setObjectName(QStringLiteral("Menu_help"));
-    addMenuAction(Menu_help, QStringLiteral("softhelp"), QStringLiteral("软件说明"), false);
-    addMenuAction(Menu_help, QStringLiteral("hardhelp"), QStringLiteral("硬件说明"), false);
-    addMenuAction(Menu_help, QStringLiteral("Menuhome"), QStringLiteral("主页"), false);
-    addMenuAction(Menu_help, QStringLiteral("MenuUpdate"), QStringLiteral("在线升级"), false);
-    addMenuAction(Menu_help, QStringLiteral("Menuabout"), QStringLiteral("关于"), false);
+    Menu_help = menu("Menu_help", QStringLiteral("帮助"));
+    entry(Menu_help, MenuEntry::SoftHelp, "softhelp", QStringLiteral("软件说明"));
+    entry(Menu_help, MenuEntry::HardHelp, "hardhelp", QStringLiteral("硬件说明"));
+    entry(Menu_help, MenuEntry::Home, "Menuhome", QStringLiteral("主页"));
+    entry(Menu_help, MenuEntry::Update, "MenuUpdate", QStringLiteral("在线升级"));
+    entry(Menu_help, MenuEntry::About, "Menuabout", QStringLiteral("关于"));
     Menu_help->addSeparator();
-    addMenuAction(Menu_help, QStringLiteral("Menufileguanlian"), QStringLiteral("文件关联"), false);
+    entry(Menu_help, MenuEntry::Association, "Menufileguanlian", QStringLiteral("文件关联"));
 }
 
 QWidget *Tmain::buildToolBar()
 {
-    auto *bar = new QWidget;
-    ToolBar1 = bar;
-    bar->installEventFilter(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setFixedHeight(30);
-
-    ComboBoxDeviceName = new DeviceComboBox(bar);
-    ComboBoxDeviceName->setObjectName(QStringLiteral("ComboBoxDeviceName"));
-    ComboBoxDeviceName->setGeometry(4, 4, 95, 22);
-    ComboBoxDeviceName->view()->setMinimumWidth(350);
-    connect(ComboBoxDeviceName, &DeviceComboBox::aboutToShowPopup, this, &Tmain::RefreshList);
-    connect(ComboBoxDeviceName, &QComboBox::currentIndexChanged, this, &Tmain::ComboBoxDeviceNameChange);
-
-    ComboBoxDeviceBaud = new QComboBox(bar);
-    ComboBoxDeviceBaud->setObjectName(QStringLiteral("ComboBoxDeviceBaud"));
-    ComboBoxDeviceBaud->setGeometry(104, 4, 83, 22);
-    ComboBoxDeviceBaud->addItems(kBaudRates);
-
-    ButtonOpenClose = new QPushButton(bar);
-    ButtonOpenClose->setObjectName(QStringLiteral("ButtonOpenClose"));
-    ButtonOpenClose->setGeometry(191, 4, 88, 22);
-    connect(ButtonOpenClose, &QPushButton::clicked, this, &Tmain::ToggleLink);
-
-    Rectcp = new QWidget(bar);
-    Rectcp->setObjectName(QStringLiteral("Rectcp"));
-    Rectcp->setGeometry(104, 0, 212, 30);
-    auto *ipLabel = new QLabel(QStringLiteral("IP :"), Rectcp);
-    ipLabel->setGeometry(0, 4, 22, 22);
-    EditHost = new QLineEdit(Rectcp);
-    EditHost->setObjectName(QStringLiteral("EditHost"));
-    EditHost->setGeometry(22, 4, 104, 22);
-    auto *portLabel = new QLabel(QStringLiteral("Port :"), Rectcp);
-    portLabel->setGeometry(130, 4, 34, 22);
-    Editport = new QLineEdit(Rectcp);
-    Editport->setObjectName(QStringLiteral("Editport"));
-    Editport->setGeometry(164, 4, 46, 22);
-    return bar;
+    ToolBar1 = new QWidget;
+    ToolBar1->installEventFilter(this);
+    ToolBar1->setObjectName(name("ToolBar1"));
+    ToolBar1->setAttribute(Qt::WA_StyledBackground);
+    ToolBar1->setFixedHeight(30);
+    return ToolBar1;
 }
 
 QWidget *Tmain::buildCentral()
 {
-    m_panel = new ServoPanel(m_dispatcher.state().donotsend);
-
     TabControl1 = new QTabWidget;
-    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setObjectName(name("TabControl1"));
     TabControl1->tabBar()->setFixedHeight(24);
-    auto *tabcmd = new QWidget;
-    tabcmd->setObjectName(QStringLiteral("Tabcmd"));
-    auto *tabfile = new QWidget;
-    tabfile->setObjectName(QStringLiteral("Tabfile"));
-    buildCommandTab(tabcmd);
-    buildFileTab(tabfile);
-    TabControl1->addTab(tabcmd, designedCaption(QStringLiteral("Tabcmd"), QStringLiteral("动作列表")));
-    TabControl1->addTab(tabfile, designedCaption(QStringLiteral("Tabfile"), QStringLiteral("文件")));
+    TabControl1->addTab(m_editor->commandTab(), Designed::caption(name("Tabcmd"), QStringLiteral("动作列表")));
+    TabControl1->addTab(m_storage->fileTab(), Designed::caption(name("Tabfile"), QStringLiteral("文件")));
     TabControl1->setMinimumHeight(80); // the tab area never collapses below this
 
     auto *splitter = new QSplitter(Qt::Vertical);
-    splitter->setObjectName(QStringLiteral("Splitter"));
+    splitter->setObjectName(name("Splitter"));
     splitter->setHandleWidth(8);
     splitter->setChildrenCollapsible(false);
-    splitter->addWidget(m_panel);
+    splitter->addWidget(m_panelFeature->panel());
     splitter->addWidget(TabControl1);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
@@ -267,30 +216,25 @@ QWidget *Tmain::buildCentral()
 QWidget *Tmain::buildStatusBar()
 {
     StatusBar = new QWidget;
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setObjectName(name("StatusBar"));
     StatusBar->setAttribute(Qt::WA_StyledBackground);
     StatusBar->setFixedHeight(29);
     StatusBar->installEventFilter(this);
 
-    ProgressBar = new QProgressBar;
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    auto *ProgressBar = new QProgressBar;
+    ProgressBar->setObjectName(name("ProgressBar"));
     ProgressBar->setFixedWidth(290);
     ProgressBar->setTextVisible(false);
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
-    Label2 = new QLabel(QStringLiteral("0%"));
-    Label2->setObjectName(QStringLiteral("Label2"));
+    auto *Label2 = new QLabel(QStringLiteral("0%"));
+    Label2->setObjectName(name("Label2"));
+    m_progress = std::make_unique<ProgressDisplay>(ProgressBar, Label2);
     labPS2key = new QLabel;
-    labPS2key->setObjectName(QStringLiteral("labPS2key"));
-    Labelver = new QLabel;
-    Labelver->setObjectName(QStringLiteral("Labelver"));
+    labPS2key->setObjectName(name("labPS2key"));
     Label8 = new QLabel(QStringLiteral("Powered by MERIDAX"));
-    Label8->setObjectName(QStringLiteral("Label8"));
+    Label8->setObjectName(name("Label8"));
     Label8->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ColorBoxRX = new SignalLamp(QStringLiteral("RX"), QColor(0xFF, 0, 0), QColor(0x80, 0, 0));
-    ColorBoxRX->setObjectName(QStringLiteral("ColorBoxRX"));
-    ColorBoxTX = new SignalLamp(QStringLiteral("TX"), QColor(0, 0xFF, 0), QColor(0, 0x80, 0));
-    ColorBoxTX->setObjectName(QStringLiteral("ColorBoxTX"));
 
     auto *row = new QHBoxLayout(StatusBar);
     row->setContentsMargins(6, 2, 6, 2);
@@ -298,11 +242,8 @@ QWidget *Tmain::buildStatusBar()
     row->addWidget(ProgressBar);
     row->addWidget(Label2);
     row->addWidget(labPS2key);
-    row->addWidget(Labelver);
     row->addStretch(1);
     row->addWidget(Label8);
-    row->addWidget(ColorBoxRX);
-    row->addWidget(ColorBoxTX);
     return StatusBar;
 }
 
@@ -315,20 +256,12 @@ void Tmain::centreOnScreen()
     }
 }
 
-void Tmain::applyButtonLook(bool connected)
-{
-    ButtonOpenClose->setText(LangString(connected ? QStringLiteral("Tmain.DisConnect") : QStringLiteral("Tmain.Connect")));
-    ButtonOpenClose->setProperty("look", connected ? QStringLiteral("disConnectbtn") : QStringLiteral("Connectbtn"));
-    ButtonOpenClose->style()->unpolish(ButtonOpenClose);
-    ButtonOpenClose->style()->polish(ButtonOpenClose);
-}
-
 bool Tmain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ToolBar1 && event->type() == QEvent::Resize && m_trackBar)
         m_trackBar->move(ToolBar1->width() - m_trackBar->width() - 5, 10); // anchored top-right
     if (watched == StatusBar && event->type() == QEvent::MouseButtonDblClick) {
-        StatusBarDblClick();
+        m_linkFeature->StatusBarDblClick();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -342,12 +275,31 @@ QString Tmain::LangString(const QString &key) const
 void Tmain::reportSettingsWrite(bool ok)
 {
     if (!ok)
-        ShowTaost(LangString(QStringLiteral("Tmain.SettingsWriteFailed"))
-                      .arg(m_settings.file().path(), m_settings.lastError()),
+        ShowTaost(LangString(name("Tmain.SettingsWriteFailed")).arg(m_settings.file().path(), m_settings.lastError()),
                   3);
 }
 
 void Tmain::ShowTaost(const QString &msg, int seconds)
 {
     TMsgTaost::ShowTaost(pMsg, msg, seconds);
+}
+
+bool Tmain::Debugmode() const
+{
+    return m_linkFeature->Debugmode();
+}
+
+void Tmain::DebugLog(const QString &text)
+{
+    m_linkFeature->DebugLog(text);
+}
+
+void Tmain::setCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+void Tmain::showCommandTab()
+{
+    TabControl1->setCurrentIndex(0);
 }

@@ -1,8 +1,8 @@
-// The main window's language: the caption pass and the language menu.
+// The main window's language: the caption pass over the window and every feature, and
+// the language menu.
 #include "tmain.h"
 
-#include "editor/commandlistmodel.h"
-#include "panel/servopanel.h"
+#include "ui/feature.h"
 #include "ui/languagepass.h"
 #include "ui/tsvformchooselang.h"
 
@@ -13,18 +13,11 @@
 void Tmain::SetLanguage()
 {
     const LanguagePass pass(QStringLiteral("Tmain"), FLanguage);
-    for (const auto &[column, name] : {std::pair{CommandListModel::ColumnCmd, QStringLiteral("ColumnCmd")},
-                                       std::pair{CommandListModel::ColumnIdent, QStringLiteral("ColumnIdent")}})
-        CommandList->setHeader(column, pass.header(name, CommandList->header(column)));
-    applyStorageHeaders(pass);
     pass.applyToTabs(TabControl1);
     pass.applyToControls(this);
-    for (const QList<QAction *> &menu : {menuBar()->actions(), MenuCMD->actions(), MenuFile->actions(),
-                                         m_panel->panelMenu()->actions(), Menureaddata->actions()})
-        pass.applyToMenu(menu);
-    // The pass gives the connect button its "Connect" row; keep it true to the link.
-    applyButtonLook(m_links.isOpen());
-    applyPlayCaptions();
+    pass.applyToMenu(menuBar()->actions());
+    for (Feature *feature : m_features)
+        feature->SetLanguage(pass);
 }
 
 void Tmain::applyStartLanguage()
@@ -47,7 +40,6 @@ void Tmain::applyStartLanguage()
 void Tmain::Timer1Timer()
 {
     // No config.ini yet: a first start. The choice writes Lang and so creates the file.
-    Timer1.stop();
     if (!m_settings.fileExists())
         ShowChooselangFrame(pMsg, [this](const QString &language) { chooseLanguage(language); });
 }

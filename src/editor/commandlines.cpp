@@ -1,5 +1,7 @@
 #include "commandlines.h"
 
+#include "link/protocol.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -15,24 +17,9 @@ qsizetype lineEnd(QStringView text)
     return text.size();
 }
 
-// Only "1" to "32" name a channel: no blanks, signs or leading zeros.
-int channelNumber(QStringView text)
-{
-    if (text.isEmpty() || text.size() > 2 || text[0] == u'0')
-        return 0;
-    int n = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return 0;
-        n = n * 10 + (c.unicode() - u'0');
-    }
-    return n <= CommandLines::kChannels ? n : 0;
-}
-
 } // namespace
 
-CommandLines::AddResult CommandLines::addtocmd(bool yesorno, const PanelPose &pose, const QString &timeText,
-                                               QStringList &list)
+CommandLines::AddResult CommandLines::addtocmd(bool yesorno, const PanelPose &pose, const QString &timeText)
 {
     for (int n = 1; n <= kChannels; ++n)
         Servopointtemp1[n] = pose.ch[n].P;
@@ -41,7 +28,7 @@ CommandLines::AddResult CommandLines::addtocmd(bool yesorno, const PanelPose &po
     for (int n = 1; n <= kChannels; ++n) {
         const ChannelPose &c = pose.ch[n];
         if (c.shown && (yesorno || Servopointtemp1[n] != Servopointtemp2[n]))
-            text += u'#' + QString::number(n) + u'P' + QString::number(c.P);
+            text += Protocol::servoGroup(n, c.P);
     }
 
     AddResult result;
@@ -51,20 +38,13 @@ CommandLines::AddResult CommandLines::addtocmd(bool yesorno, const PanelPose &po
         result.toastSeconds = 2;
     } else {
         result.added = true;
-        result.line = text + u'T' + timeText;
-        AddCmd(list, result.line);
+        result.line = Protocol::withTime(text, timeText);
     }
 
     // A refused Add also makes the current pose the base for the next comparison.
     for (int n = 1; n <= kChannels; ++n)
         Servopointtemp2[n] = pose.ch[n].P;
     return result;
-}
-
-QString CommandLines::AddCmd(QStringList &list, const QString &ACmd)
-{
-    list.append(ACmd);
-    return rowNumber(list.size() - 1);
 }
 
 QString CommandLines::rowNumber(qsizetype row)
@@ -77,47 +57,36 @@ QString CommandLines::panelChannels(const PanelPose &pose)
     QString text;
     for (int n = 1; n <= kChannels; ++n) {
         if (pose.ch[n].shown)
-            text += u'#' + QString::number(n) + u'P' + QString::number(pose.ch[n].P);
+            text += Protocol::servoGroup(n, pose.ch[n].P);
     }
     return text;
 }
 
 QString CommandLines::PanelLine(const PanelPose &pose, const QString &timeText)
 {
-    return panelChannels(pose) + u'T' + timeText;
-}
-
-bool CommandLines::isServoLine(QStringView line)
-{
-    return line.contains(u'P') && line.contains(u'#') && !line.contains(u"MP3") && !line.contains(u"LED");
+    return Protocol::withTime(panelChannels(pose), timeText);
 }
 
 CommandLines::ApplyResult CommandLines::CmdtoServoPosition(const QString &temp, PanelPose &pose,
                                                            const Pulses &Servocankao)
 {
     ApplyResult result;
-    if (!isServoLine(temp))
+    if (!Protocol::isServoLine(temp))
         return result;
     result.applied = true;
 
     QString s = temp;
-    const qsizetype t = s.indexOf(u'T');
+    const qsizetype t = s.indexOf(Protocol::kTimeMark);
     if (t >= 0) {
         result.time = timeBoxText(QStringView(s).mid(t + 1));
         s.truncate(t);
     }
 
-    while (s.contains(u'#')) {
-        s.remove(0, s.indexOf(u'#') + 1);
-        const qsizetype p = s.indexOf(u'P');
-        if (p < 0)
-            break;
-        const int channel = channelNumber(QStringView(s).left(p));
-        s.remove(0, p + 1);
-        const qsizetype next = s.indexOf(u'#');
-        const QString value = next < 0 ? s.left(10) : s.left(next);
+    for (const Protocol::ServoGroupText &group : Protocol::servoGroups(s)) {
+        const int channel = channelNumber(group.channel);
         if (channel == 0)
             continue;
+        const QString &value = group.value;
 
         // Wide arithmetic: a saturated offset on top of the reference must not overflow.
         qint64 pulse;
@@ -133,6 +102,20 @@ CommandLines::ApplyResult CommandLines::CmdtoServoPosition(const QString &temp, 
             result.channels.append(channel);
     }
     return result;
+}
+
+int CommandLines::channelNumber(QStringView text)
+{
+    // Only "1" to "32" name a channel: no blanks, signs or leading zeros.
+    if (text.isEmpty() || text.size() > 2 || text[0] == u'0')
+        return 0;
+    int n = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n <= kChannels ? n : 0;
 }
 
 QString CommandLines::timeBoxText(QStringView text)

@@ -39,10 +39,7 @@ public:
     // Add: every shown channel (yesorno) or only the shown channels whose pulse differs
     // from the last Add. With no channel to write nothing is appended and the toast
     // Tmain.CMDnochange is asked for. Refused or not, the pose becomes the new base.
-    AddResult addtocmd(bool yesorno, const PanelPose &pose, const QString &timeText, QStringList &list);
-
-    // Appends a line to the list; returns the new row's number text.
-    static QString AddCmd(QStringList &list, const QString &ACmd);
+    AddResult addtocmd(bool yesorno, const PanelPose &pose, const QString &timeText);
     // The number shown for row index row (from 0): at least two digits, "01", "02", ... "100".
     static QString rowNumber(qsizetype row);
 
@@ -51,12 +48,12 @@ public:
     // The servo line of every shown channel and the time box, without any comparison.
     static QString PanelLine(const PanelPose &pose, const QString &timeText);
 
-    // A line the host applies to the panel: it holds "P" and "#" and neither "MP3" nor "LED".
-    static bool isServoLine(QStringView line);
-
     // Moves the pose to what a servo line commands; other lines change nothing. Relative
     // offsets are taken from Servocankao; every pulse is held within its channel's range.
     static ApplyResult CmdtoServoPosition(const QString &temp, PanelPose &pose, const Pulses &Servocankao);
+
+    // The channel a group's channel text names: exactly "1" to "32"; 0 for anything else.
+    static int channelNumber(QStringView text);
 
     // What the one-line time box keeps of a text: everything before the first line break.
     static QString timeBoxText(QStringView text);

@@ -3,19 +3,13 @@
 #include "editor/commandlines.h"
 
 CommandListModel::CommandListModel(QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_headers{QStringLiteral("NO."), QStringLiteral("Data")}
+    : CaptionedModel(QStringLiteral("NO."), QStringLiteral("Data"), parent)
 {
 }
 
 int CommandListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : count();
-}
-
-int CommandListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 2;
 }
 
 QVariant CommandListModel::data(const QModelIndex &index, int role) const
@@ -31,30 +25,6 @@ QVariant CommandListModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
-}
-
-QVariant CommandListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section > 1)
-        return {};
-    if (role == Qt::DisplayRole)
-        return m_headers[section];
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
-    return {};
-}
-
-void CommandListModel::setHeader(int column, const QString &text)
-{
-    if (column < 0 || column > 1 || m_headers[column] == text)
-        return;
-    m_headers[column] = text;
-    emit headerDataChanged(Qt::Horizontal, column, column);
-}
-
-QString CommandListModel::header(int column) const
-{
-    return column < 0 || column > 1 ? QString() : m_headers[column];
 }
 
 QString CommandListModel::line(int row) const

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "ui/captionedmodel.h"
+
 #include <QStringList>
 
 // The command list: one line per row. The row number shown in the first column is
 // derived from the row's position whenever it is asked for, so inserting or deleting
 // near the top of a long list never renumbers anything.
-class CommandListModel final : public QAbstractTableModel
+class CommandListModel final : public CaptionedModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CommandListModel)
@@ -21,13 +22,7 @@ public:
     explicit CommandListModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-    // Header captions, set by the language pass.
-    void setHeader(int column, const QString &text);
-    QString header(int column) const;
 
     int count() const { return int(m_lines.size()); }
     const QStringList &lines() const { return m_lines; }
@@ -55,6 +50,5 @@ public:
 
 private:
     QStringList m_lines;
-    QString m_headers[2];
     bool m_readOnly = false;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/protocol.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -27,7 +29,7 @@ struct ChannelPose
 // it without the widgets. The window copies its channels in and the changed ones out.
 struct PanelPose
 {
-    static constexpr int kChannels = 32;
+    static constexpr int kChannels = Protocol::kChannels;
 
     // Index 1..32; entry 0 is unused so that channel numbers index directly.
     std::array<ChannelPose, kChannels + 1> ch{};

@@ -3,18 +3,19 @@
 #include "panel/referencestring.h"
 
 #include "editor/commandlines.h"
+#include "link/protocol.h"
 
 namespace PwmRead {
 
 Result pwmtoServoPosition(const QString &temp, PanelPose &pose)
 {
     Result result;
-    if (!temp.contains(u'P') || !temp.contains(u'#'))
+    if (!temp.contains(Protocol::kPulseMark) || !temp.contains(Protocol::kGroupMark))
         return result;
     result.applied = true;
 
     QString s = temp;
-    const qsizetype t = s.indexOf(u'T');
+    const qsizetype t = s.indexOf(Protocol::kTimeMark);
     if (t >= 0) {
         // Lengths as the time has always been taken here: both grow with the position
         // of the "T" (t + 10, t counted from 1), and the cut includes the "T" itself.
@@ -23,9 +24,9 @@ Result pwmtoServoPosition(const QString &temp, PanelPose &pose)
         s.remove(t, length);
     }
 
-    const qsizetype marker = s.indexOf(u"PWMR");
+    const qsizetype marker = s.indexOf(Protocol::kPositionsMarker);
     if (marker >= 0)
-        s.remove(0, marker + 4);
+        s.remove(0, marker + Protocol::kPositionsMarker.size());
 
     // The entries read like a reference string: "#" n "P" pulse.
     for (const ReferenceString::Entry &e : ReferenceString::parse(s)) {

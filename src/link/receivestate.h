@@ -15,7 +15,6 @@ struct ReceiveState
     bool readfilelist = false; // "#FList#Flist" was sent and its answer is awaited
     bool DownStart = false;    // a list download streams rows
     int Downhang = 0;          // index of the next row to send
-    bool donotsend = false;    // panel updates from received data must not be sent back
 
     void forgetLastChar()
     {

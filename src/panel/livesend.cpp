@@ -1,10 +1,12 @@
 #include "livesend.h"
 
+#include "link/protocol.h"
+
 #include <utility>
 
 using namespace std::chrono_literals;
 
-LiveSend::LiveSend(bool &donotsend, Channels channels, QObject *parent)
+LiveSend::LiveSend(DonotSend &donotsend, Channels channels, QObject *parent)
     : QObject(parent)
     , donotsend(donotsend)
     , m_channels(std::move(channels))
@@ -33,22 +35,22 @@ void LiveSend::ServoChang(int channel)
     servonum = QString::number(channel);
     // Never restarted while it runs: a drag sends once per tick instead of only
     // after the user stops.
-    if (!donotsend && !delaysend.isActive())
+    if (!donotsend.isSet() && !delaysend.isActive())
         delaysend.start();
 }
 
 void LiveSend::delaysendTimer()
 {
-    if (donotsend || !m_channels.pulse)
+    if (donotsend.isSet() || !m_channels.pulse)
         return;
-    const int pulse = m_channels.pulse(servonum.toInt());
-    emit sendRequested(QLatin1Char('#') + servonum + QLatin1Char('P') + QString::number(pulse)
-                       + QStringLiteral("T100\r\n"));
+    const int channel = servonum.toInt();
+    emit sendRequested(Protocol::liveMove(channel, m_channels.pulse(channel)));
 }
 
 void LiveSend::TrackBar1Tracking(int value)
 {
-    donotsend = true;
+    if (!m_frameHold)
+        m_frameHold.emplace(donotsend);
     if (m_channels.setAllPulses)
         m_channels.setAllPulses(value);
     // The frame follows 200 ms after the first movement, then every 200 ms while
@@ -59,12 +61,10 @@ void LiveSend::TrackBar1Tracking(int value)
 
 void LiveSend::TimerMessageTimer()
 {
-    donotsend = true;
-    QString frame;
+    QString groups;
     const QList<Channel> shown = m_channels.shownPulses ? m_channels.shownPulses() : QList<Channel>();
     for (const Channel &c : shown)
-        frame += QLatin1Char('#') + QString::number(c.number) + QLatin1Char('P') + QString::number(c.pulse);
-    frame += QLatin1Char('T') + m_timeText();
-    donotsend = false;
-    emit sendRequested(frame + QStringLiteral("\r\n"));
+        groups += Protocol::servoGroup(c.number, c.pulse);
+    m_frameHold.reset();
+    emit sendRequested(Protocol::endLine(Protocol::withTime(groups, m_timeText())));
 }

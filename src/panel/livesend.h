@@ -1,11 +1,14 @@
 #pragma once
 
+#include "link/donotsend.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 // Sends the servo panel's changes to the board as they happen. A changed channel
 // leaves at most once per 10 ms tick, with its value at that moment and only for the
@@ -31,7 +34,7 @@ public:
         std::function<QList<Channel>()> shownPulses;  // the shown channels, ascending
     };
 
-    LiveSend(bool &donotsend, Channels channels, QObject *parent = nullptr);
+    LiveSend(DonotSend &donotsend, Channels channels, QObject *parent = nullptr);
 
     // The time of a master-slider frame, taken as it stands; "1000" until set.
     void setTimeTextSource(std::function<QString()> source);
@@ -41,6 +44,8 @@ public:
     // The master slider moved: every channel takes its value, and single sends are
     // held back until the frame has been built.
     void TrackBar1Tracking(int value);
+    // A single send or a master-slider frame is due: a timer is set for it.
+    bool isArmed() const { return delaysend.isActive() || TimerMessage.isActive(); }
 
 signals:
     void sendRequested(const QString &text);
@@ -49,7 +54,9 @@ private:
     void delaysendTimer();
     void TimerMessageTimer();
 
-    bool &donotsend;
+    DonotSend &donotsend;
+    // Held from the master slider's first movement until its frame has gone out.
+    std::optional<DonotSend::Scope> m_frameHold;
     Channels m_channels;
     std::function<QString()> m_timeText;
     QString servonum;

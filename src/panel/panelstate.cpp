@@ -2,6 +2,8 @@
 
 #include "numbertext.h"
 
+#include "link/protocol.h"
+
 namespace PanelState {
 
 namespace {
@@ -21,11 +23,9 @@ void dropThrough(QString &s, QChar c)
         s.remove(0, at + 1);
 }
 
-// The field that runs to the next entry, or its first ten characters at the end.
 QString untilNextEntry(const QString &s)
 {
-    const qsizetype at = s.indexOf(u'#');
-    return at < 0 ? s.left(10) : s.left(at);
+    return Protocol::fieldToNextGroup(s);
 }
 
 } // namespace
@@ -51,7 +51,7 @@ QList<Entry> parse(const QString &text)
             dropThrough(s, u'D');
             e.d = NumberText::leadingInt(untilNextEntry(s));
         }
-        if (e.channel >= 1 && e.channel <= 32)
+        if (e.channel >= 1 && e.channel <= Protocol::kChannels)
             out.append(e);
     }
     return out;

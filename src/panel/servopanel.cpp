@@ -3,9 +3,9 @@
 #include "panel/colortext.h"
 #include "panel/panellayouts.h"
 #include "panel/panelstate.h"
-#include "panel/shapewidget.h"
+#include "ui/shapewidget.h"
 #include "panel/tfservo.h"
-#include "ui/texttable.h"
+#include "ui/designed.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -89,10 +89,7 @@ QSlider::handle:horizontal:hover { background: #e7f5ff; border-color: #1c7ed6; }
 // The windows are designed in Simplified Chinese; a language pass re-labels them later.
 QString designedCaption(const QString &name)
 {
-    const QString text = TextTable::PickLangText(
-        TextTable::builtIn().raw(TextTable::kOther, QStringLiteral("Tmain.") + name + QStringLiteral(".Text")),
-        QStringLiteral("zh-CN"));
-    return text.isEmpty() ? name : text;
+    return Designed::caption(name, name);
 }
 
 int rightAnchored(int panelWidth, int designedLeft, int width)
@@ -112,7 +109,7 @@ int saturatedDifference(int a, int b)
 
 } // namespace
 
-ServoPanel::ServoPanel(bool &donotsend, QWidget *parent)
+ServoPanel::ServoPanel(DonotSend &donotsend, QWidget *parent)
     : QWidget(parent)
     , donotsend(donotsend)
     , m_live(donotsend,
@@ -263,13 +260,13 @@ void ServoPanel::buildMenu()
         a->setEnabled(enabled);
         return a;
     };
-    // The first four belong to features that arrive later; the window enables them.
+    // Loading a file relative to the panel needs action files; its owner enables it.
     MenuItem11 = add("MenuItem11", false);
     MenuPanel->addSeparator();
-    MenuReadCK = add("MenuReadCK", false);
-    MenuItem8 = add("MenuItem8", false);
+    MenuReadCK = add("MenuReadCK", true);
+    MenuItem8 = add("MenuItem8", true);
     MenuPanel->addSeparator();
-    MenuItem9 = add("MenuItem9", false);
+    MenuItem9 = add("MenuItem9", true);
     MenuPanel->addSeparator();
     Menu2_Move = add("Menu2_Move", true);
     Menu2_Move->setCheckable(true);
@@ -281,6 +278,10 @@ void ServoPanel::buildMenu()
     MenuPanel->addSeparator();
     MenuIimg = add("MenuIimg", true);
 
+    connect(MenuItem11, &QAction::triggered, this, &ServoPanel::MenuItem11Clicked);
+    connect(MenuReadCK, &QAction::triggered, this, &ServoPanel::MenuReadCKClicked);
+    connect(MenuItem8, &QAction::triggered, this, &ServoPanel::MenuItem8Clicked);
+    connect(MenuItem9, &QAction::triggered, this, &ServoPanel::MenuItem9Clicked);
     connect(Menu2_Move, &QAction::triggered, this, &ServoPanel::Menu2_MoveClick);
     connect(Menu2_Reset, &QAction::triggered, this, &ServoPanel::Menu2_ResetClick);
     connect(Menu2_Hexapod, &QAction::triggered, this, &ServoPanel::Menu2_HexapodClick);
@@ -529,15 +530,13 @@ void ServoPanel::Menu2_armClick()
 
 void ServoPanel::applyLayout(const QString &layout)
 {
-    donotsend = true;
     XMLtoServoXY(true, layout);
-    donotsend = false;
 }
 
 void ServoPanel::XMLtoServoXY(bool setxd, const QString &temp)
 {
     // Whoever calls, applying a state is a bulk update that the board must not hear.
-    const QScopedValueRollback quiet(donotsend, true);
+    const DonotSend::Scope quiet(donotsend);
     {
         const QScopedValueRollback hold(m_holdExtent, true);
         for (const PanelState::Entry &e : PanelState::parse(temp)) {
@@ -654,19 +653,13 @@ QSlider *ServoPanel::TrackBar1() const
     return m_trackBar1;
 }
 
-QPushButton *ServoPanel::button(QStringView objectName) const
+void ServoPanel::setBusServoButtons(bool shown)
 {
-    for (QPushButton *b : {btnsl, btnreadpwm, btnstop})
-        if (b->objectName() == objectName)
-            return b;
-    return nullptr;
+    btnsl->setVisible(shown);
+    btnreadpwm->setVisible(shown);
 }
 
-QAction *ServoPanel::menuAction(QStringView objectName) const
+void ServoPanel::setRelativeLoadAvailable(bool available)
 {
-    const QList<QAction *> actions = MenuPanel->actions();
-    for (QAction *a : actions)
-        if (!a->isSeparator() && a->objectName() == objectName)
-            return a;
-    return nullptr;
+    MenuItem11->setEnabled(available);
 }

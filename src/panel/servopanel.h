@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/donotsend.h"
+#include "link/protocol.h"
 #include "panel/livesend.h"
 
 #include <QList>
@@ -32,15 +34,15 @@ class ServoPanel final : public QWidget
     Q_DISABLE_COPY_MOVE(ServoPanel)
 
 public:
-    static constexpr int kChannels = 32;
+    static constexpr int kChannels = Protocol::kChannels;
 
     // Shows the picture chooser; calls done with the picked file's path, not at all
     // when the user cancels.
     using PictureChooser = std::function<void(QWidget *parent, std::function<void(const QString &path)> done)>;
 
-    // donotsend is the window's flag that holds live sending back during bulk updates;
-    // the panel reads and sets it and must not outlive it.
-    explicit ServoPanel(bool &donotsend, QWidget *parent = nullptr);
+    // donotsend holds live sending back during bulk updates; the panel reads it, holds
+    // it while it applies a state, and must not outlive it.
+    explicit ServoPanel(DonotSend &donotsend, QWidget *parent = nullptr);
     ~ServoPanel() override;
 
     // Creates the channels "Servo1".."Servo<count>" (at most 32) with pulse range
@@ -72,6 +74,8 @@ public:
     void setAngleDisplay(int mode, bool show);
     // The time box whose text ends a master-slider frame; "1000" until set.
     void setTimeTextSource(std::function<QString()> source);
+    // A live send is due: a change or a master-slider frame waits for its tick.
+    bool liveSendPending() const { return m_live.isArmed(); }
 
     // Start-up: loads a saved background picture; false, silently, when there is
     // nothing to load ("Null", a missing or unreadable file).
@@ -84,10 +88,9 @@ public:
 
     // The master slider, for the window's tool bar.
     QSlider *TrackBar1() const;
-    // "btnsl", "btnreadpwm" or "btnstop"; null for any other name.
-    QPushButton *button(QStringView objectName) const;
-    // An entry of the context menu by its object name; null when there is none.
-    QAction *menuAction(QStringView objectName) const;
+    // Unlock and Read exist on bus-servo boards only.
+    void setBusServoButtons(bool shown);
+    void setRelativeLoadAvailable(bool available);
     QMenu *panelMenu() const { return MenuPanel; }
 
 signals:
@@ -103,6 +106,10 @@ signals:
     void btnslClicked();
     void btnreadpwmClicked();
     void btnstopClicked();
+    void MenuItem11Clicked();
+    void MenuReadCKClicked();
+    void MenuItem8Clicked();
+    void MenuItem9Clicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -135,7 +142,7 @@ private:
     bool showPicture(const QString &path);
     void updateExtent();
 
-    bool &donotsend;
+    DonotSend &donotsend;
     bool ServoEnableMove = false;
     bool m_holdExtent = false; // a bulk update places many channels; measured once after
     LiveSend m_live;

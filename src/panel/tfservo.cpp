@@ -2,7 +2,7 @@
 
 #include "panel/colorpicker.h"
 #include "panel/numberbox.h"
-#include "panel/shapewidget.h"
+#include "ui/shapewidget.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +39,6 @@ QLineEdit#Edit1 {
 QLineEdit#Edit1:focus { border-color: #1c7ed6; }
 )";
 
-const QColor kDragOutline = QColor::fromRgba(0xFF7D7979);
 
 NumberBox *makeBox(const char *name, QWidget *parent, QRect geometry)
 {
@@ -127,11 +126,7 @@ TFServo::TFServo(QWidget *parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(94, 1, 75, 22);
 
-    vDrag = new ShapeWidget(ShapeWidget::Shape::RoundedRect, this);
-    vDrag->setObjectName(QStringLiteral("vDrag"));
-    vDrag->setStroke(kDragOutline, Qt::DashLine);
-    vDrag->setAttribute(Qt::WA_TransparentForMouseEvents);
-    vDrag->hide();
+    vDrag = ShapeWidget::dragOutline(this);
 
     setTag(0);
     setPartColors(GetServoColor());

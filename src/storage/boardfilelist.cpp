@@ -1,5 +1,7 @@
 #include "boardfilelist.h"
 
+#include "link/protocol.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,14 +19,14 @@ BoardFileList::Result BoardFileList::parse(const QString &data)
 {
     Result result;
     // A JSON string cannot hold a raw line break, so the object ends before the first one.
-    const qsizetype end = data.indexOf(QLatin1StringView("\r\n"));
+    const qsizetype end = data.indexOf(Protocol::kLineEnd);
     const QString text = end < 0 ? data : data.left(end);
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return result; // NotJson
     result.status = Status::Invalid;
-    const QJsonValue list = doc.object().value(QLatin1StringView("FileList"));
+    const QJsonValue list = doc.object().value(Protocol::kJsonFileList);
     if (!list.isArray())
         return result;
     QList<BoardFile> files;
@@ -49,6 +51,6 @@ QString BoardFileList::stored(const QList<BoardFile> &files)
     QJsonArray list;
     for (const BoardFile &file : files)
         list.append(QJsonObject{{QStringLiteral("name"), file.name}, {QStringLiteral("size"), double(file.size)}});
-    const QJsonObject root{{QStringLiteral("FileList"), list}};
+    const QJsonObject root{{QString(Protocol::kJsonFileList), list}};
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
 }

@@ -2,11 +2,11 @@
 
 #include "boardfilelist.h"
 
-#include <QAbstractTableModel>
+#include "ui/captionedmodel.h"
 
 // The board's files as the file grid shows them: the name (escaped where it holds
 // control characters) and the size in bytes.
-class BoardFileModel final : public QAbstractTableModel
+class BoardFileModel final : public CaptionedModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BoardFileModel)
@@ -21,12 +21,7 @@ public:
     explicit BoardFileModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-    void setHeader(int column, const QString &text);
-    QString header(int column) const;
 
     const QList<BoardFile> &files() const { return m_files; }
     int count() const { return int(m_files.size()); }
@@ -37,5 +32,4 @@ public:
 
 private:
     QList<BoardFile> m_files;
-    QString m_headers[2];
 };

@@ -1,5 +1,7 @@
 #include "boardfilenames.h"
 
+#include "link/protocol.h"
+
 namespace {
 
 bool isControl(char16_t c)
@@ -48,5 +50,5 @@ QString BoardFileNames::display(const QString &name)
 
 QString BoardFileNames::base(const QString &name)
 {
-    return QString(name).remove(QStringLiteral(".txt"));
+    return QString(name).remove(Protocol::kTxtSuffix);
 }

@@ -1,8 +1,10 @@
 #include "downloadbranches.h"
 
+#include "link/protocol.h"
+
 namespace {
-constexpr QLatin1StringView kStored{"Down+OK+"};
-constexpr QLatin1StringView kLineEnd{"\r\n"};
+constexpr QLatin1StringView kStored = Protocol::kDownloadStored;
+constexpr QLatin1StringView kLineEnd = Protocol::kLineEnd;
 } // namespace
 
 DownloadRowBranch::DownloadRowBranch(std::function<void()> nextRow)
@@ -12,7 +14,7 @@ DownloadRowBranch::DownloadRowBranch(std::function<void()> nextRow)
 
 ReplyBranch::Flow DownloadRowBranch::run(ReceiveState &state)
 {
-    if (state.DownStart && state.lastCharIs(u'A')) {
+    if (state.DownStart && state.lastCharIs(Protocol::kNextPiece)) {
         state.usbrxdata.clear();
         state.forgetLastChar();
         m_nextRow();

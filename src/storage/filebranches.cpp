@@ -1,11 +1,13 @@
 #include "filebranches.h"
 
+#include "link/protocol.h"
+
 #include <chrono>
 
 namespace {
-constexpr QLatin1StringView kLineEnd{"\r\n"};
-constexpr QLatin1StringView kStart{"#Start"};
-constexpr QLatin1StringView kEnd{"#End"};
+constexpr QLatin1StringView kLineEnd = Protocol::kLineEnd;
+constexpr QLatin1StringView kStart = Protocol::kBlockStart;
+constexpr QLatin1StringView kEnd = Protocol::kBlockEnd;
 } // namespace
 
 FileReadBranch::FileReadBranch(Hooks hooks)
@@ -108,7 +110,7 @@ LineFileListBranch::LineFileListBranch(std::function<void()> arriving)
 
 ReplyBranch::Flow LineFileListBranch::run(ReceiveState &state)
 {
-    if (state.usbrxdata.contains(QLatin1StringView("Name:")) && state.usbrxdata.contains(QLatin1StringView("Size")))
+    if (state.usbrxdata.contains(Protocol::kLineListName) && state.usbrxdata.contains(Protocol::kLineListSize))
         m_arriving();
     return Flow::Continue;
 }
@@ -125,9 +127,9 @@ ReplyBranch::Flow JsonFileListBranch::run(ReceiveState &state)
         return Flow::Continue;
     QString &text = state.usbrxdata;
     const bool lineEnd = text.contains(kLineEnd);
-    if (lineEnd && text.contains(QLatin1StringView("FileList")))
+    if (lineEnd && text.contains(Protocol::kJsonFileList))
         m_listed(text);
-    else if (text.contains(QLatin1StringView("#\r\n")))
+    else if (text.contains(Protocol::kNoFiles))
         m_empty();
     if (lineEnd) {
         text.clear();

@@ -1,5 +1,7 @@
 #include "listdownload.h"
 
+#include "link/protocol.h"
+
 ListDownload::ListDownload(ReceiveState &state, std::function<int()> rowCount, std::function<QString(int)> row,
                            QObject *parent)
     : QObject(parent)
@@ -28,7 +30,7 @@ void ListDownload::start()
 {
     stopTimers();
     m_afterStored.stop();
-    emit send(QStringLiteral("#Down\r\n"));
+    emit send(Protocol::downloadStart());
     m_state.DownStart = true;
     m_state.Downhang = 0;
     m_phase = Phase::Announced;
@@ -48,7 +50,7 @@ void ListDownload::nextRow()
     const int row = m_state.Downhang;
     if (n > 0 && row < n) {
         // The row goes out first, so the board works on it while the window shows it.
-        emit send(m_row(row) + QStringLiteral("\r\n"));
+        emit send(Protocol::endLine(m_row(row)));
         emit rowSending(row);
         const int percent = int(qint64(row) * 100 / n);
         if (percent != m_lastPercent) {
@@ -82,7 +84,7 @@ void ListDownload::TimerdownendTimer()
 
 void ListDownload::sendStop()
 {
-    emit send(QStringLiteral("#Stop\r\n"));
+    emit send(Protocol::downloadStop());
     m_phase = Phase::Confirming;
     // A board that never confirms ends like one that stops asking for rows.
     downchaoshi.start(kRowTimeoutMs);

@@ -1,5 +1,7 @@
 #include "dialogframe.h"
 
+#include "ui/shapewidget.h"
+
 #include "closecross.h"
 #include "messagelayer.h"
 
@@ -19,7 +21,6 @@ constexpr int kDragKeyCode = 137; // consumed on release, as the toast does
 constexpr int kCrossOverhang = 10;
 constexpr int kFillMargin = 8;
 constexpr int kGlowRadius = 14;
-const QColor kOutline = QColor::fromRgba(0xFF7D7979);
 
 // Which frame of each class is on screen. QPointer empties itself should the window
 // take a frame down with it.
@@ -64,11 +65,7 @@ DialogFrame::DialogFrame(MessageLayer *layer, const QString &name, const Look &l
     connect(btExit, &CloseCross::clicked, this, [this] { btExitClick(); });
     pExit->setVisible(look.closeCross);
 
-    vDrag = new QWidget(this);
-    vDrag->setObjectName(QStringLiteral("vDrag"));
-    vDrag->setAttribute(Qt::WA_TransparentForMouseEvents);
-    vDrag->installEventFilter(this);
-    vDrag->hide();
+    vDrag = ShapeWidget::dragOutline(this);
 
     Timer1.setInterval(10ms);
     connect(&Timer1, &QTimer::timeout, this, &DialogFrame::Timer1Timer);
@@ -292,8 +289,6 @@ bool DialogFrame::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == pMsgBackGround && type == QEvent::Paint) {
         paintFace();
-    } else if (watched == vDrag && type == QEvent::Paint) {
-        paintDragOutline();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -329,10 +324,3 @@ void DialogFrame::paintFace()
     p.drawRoundedRect(QRectF(pMsgBackGround->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }
 
-void DialogFrame::paintDragOutline()
-{
-    QPainter p(vDrag);
-    p.setPen(QPen(kOutline, 1, Qt::DashLine));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(vDrag->rect().adjusted(0, 0, -1, -1));
-}

@@ -120,7 +120,6 @@ private:
     void centreDialogs();
     void placeCloseCross();
     void paintBackground();
-    void paintDragOutline();
     void paintFace();
 
     Look m_look;

@@ -1,5 +1,8 @@
 #include "listgrid.h"
 
+#include <QResizeEvent>
+#include <QScopedValueRollback>
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -71,10 +74,21 @@ void ListGrid::setFirstColumnWidth(int width)
 
 void ListGrid::RecalcColumnWidth()
 {
-    if (!model() || model()->columnCount() < 2)
+    if (!model() || model()->columnCount() < 2 || m_userSized)
         return;
+    const QScopedValueRollback recalc(m_recalculating, true);
     setColumnWidth(0, m_firstWidth);
     setColumnWidth(1, std::max(0, width() - m_firstWidth - 25));
+}
+
+void ListGrid::setUserResizable()
+{
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setSectionsMovable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_recalculating)
+            m_userSized = true;
+    });
 }
 
 void ListGrid::setColumnColor(int column, const QColor &color)
@@ -106,7 +120,8 @@ void ListGrid::selectRow(int row)
 void ListGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    RecalcColumnWidth();
+    if (event->size().width() != event->oldSize().width())
+        RecalcColumnWidth();
 }
 
 void ListGrid::mousePressEvent(QMouseEvent *event)

@@ -19,6 +19,8 @@ public:
     // Width of the first column; the second follows it.
     void setFirstColumnWidth(int width);
     void RecalcColumnWidth();
+    // The user may resize and move the columns; once they have, the widths stay theirs.
+    void setUserResizable();
     // Text colour of a column; black unless set.
     void setColumnColor(int column, const QColor &color);
     QColor columnColor(int column) const;
@@ -38,5 +40,7 @@ protected:
 
 private:
     int m_firstWidth = 41;
+    bool m_recalculating = false;
+    bool m_userSized = false;
     QHash<int, QColor> m_columnColors;
 };

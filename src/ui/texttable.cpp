@@ -86,3 +86,9 @@ QString TextTable::LangString(const QString &key, const QString &language) const
 {
     return PickLangText(raw(kStrings, key), language);
 }
+
+QString TextTable::designedCaption(const QString &key, const QString &fallback)
+{
+    const QString text = PickLangText(builtIn().raw(kOther, key), QStringLiteral("zh-CN"));
+    return text.isEmpty() ? fallback : text;
+}

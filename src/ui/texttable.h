@@ -23,6 +23,10 @@ public:
     // second, anything else the third; empty when its closing delimiter is missing.
     static QString PickLangText(const QString &value, const QString &language);
 
+    // The windows are designed in Simplified Chinese: the caption of a [Other] row such
+    // as "Tmain.btnaddcmd.Text" in that language, or fallback without a row.
+    static QString designedCaption(const QString &key, const QString &fallback);
+
     bool contains(QLatin1StringView section, const QString &key) const;
     // The raw value of a row (keys match in any letter case), or fallback.
     QString raw(QLatin1StringView section, const QString &key, const QString &fallback = {}) const;

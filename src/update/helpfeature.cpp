@@ -2,7 +2,7 @@
 
 #include "app/settings.h"
 #include "ui/texttable.h"
-#include "ui/tsvformabout.h"
+#include "update/tsvformabout.h"
 #include "update/updateversion.h"
 
 #include <QDesktopServices>

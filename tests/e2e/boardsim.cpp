@@ -1,7 +1,10 @@
 #include "boardsim.h"
 
+#include "link/boardlink.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QTest>
 
 BoardSim::BoardSim(QStringList args)
     : m_args(std::move(args))
@@ -80,11 +83,42 @@ QList<BoardSim::Event> BoardSim::events() const
     return out;
 }
 
+namespace {
+constexpr QLatin1StringView kMarkPrefix("#TestMark-");
+}
+
+QString BoardSim::mark(int n)
+{
+    return kMarkPrefix + QString::number(n);
+}
+
+bool BoardSim::isMark(QStringView line)
+{
+    return line.startsWith(kMarkPrefix);
+}
+
+bool BoardSim::syncWith(BoardLink &link, int timeoutMs)
+{
+    const QString line = mark(++m_marks);
+    return link.SendData(line + QStringLiteral("\r\n"))
+        && QTest::qWaitFor([&] { return hasReceived(line); }, timeoutMs);
+}
+
+bool BoardSim::hasReceived(const QString &line) const
+{
+    const QString wanted = QStringLiteral("rx ") + line;
+    for (const Event &e : events()) {
+        if (e.what == wanted)
+            return true;
+    }
+    return false;
+}
+
 QStringList BoardSim::receivedLines() const
 {
     QStringList lines;
     for (const Event &e : events()) {
-        if (e.what.startsWith(QLatin1StringView("rx ")))
+        if (e.what.startsWith(QLatin1StringView("rx ")) && !isMark(QStringView(e.what).mid(3)))
             lines << e.what.mid(3);
     }
     return lines;

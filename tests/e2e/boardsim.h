@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class BoardLink;
+
 // The simulated board as a child process, for end-to-end tests.
 class BoardSim
 {
@@ -25,8 +27,17 @@ public:
     QString tcpUrl() const;
     const QString &ptyPath() const { return m_ptyPath; }
 
+    // A mark is a line the board has no command for: it answers nothing and changes
+    // nothing. syncWith sends one over the window's link after a step and waits until the
+    // board has it; since the link keeps order, whatever the window sent before it has
+    // arrived by then. False when the mark does not come.
+    bool syncWith(BoardLink &link, int timeoutMs = 5000);
+    static QString mark(int n);
+    static bool isMark(QStringView line);
+    bool hasReceived(const QString &line) const;
+
     QList<Event> events() const;
-    QStringList receivedLines() const; // the "rx" events' lines
+    QStringList receivedLines() const; // the "rx" events' lines, without marks
     // The received lines without the identity queries the window sends on its own.
     QStringList receivedCommands() const;
     QByteArray receivedBytes() const;
@@ -37,4 +48,5 @@ private:
     QTemporaryDir m_dir;
     quint16 m_tcpPort = 0;
     QString m_ptyPath;
+    int m_marks = 0;
 };

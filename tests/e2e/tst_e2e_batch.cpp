@@ -4,7 +4,7 @@
 #include "windowprobe.h"
 
 #include "ui/tmsgframe.h"
-#include "upload/tsvformsvupfiles.h"
+#include "storage/tsvformsvupfiles.h"
 
 #include <QDir>
 #include <QProgressBar>
@@ -83,7 +83,7 @@ private slots:
             QVERIFY(writeFile(paths[i], contents[i]));
         }
 
-        w->MenuUpFileClick();
+        w->storage().MenuUpFileClick();
         TsvFormsvUpFiles *frame = TsvFormsvUpFiles::UpFilesFrame();
         QVERIFY(frame);
         QVERIFY(frame->isVisible());
@@ -123,7 +123,7 @@ private slots:
         const QString path = source.filePath(QStringLiteral("两.txt"));
         QVERIFY(writeFile(path, commandFile(100, 4)));
 
-        w->MenuUpFileClick();
+        w->storage().MenuUpFileClick();
         TsvFormsvUpFiles *frame = TsvFormsvUpFiles::UpFilesFrame();
         QVERIFY(frame);
         frame->selectFiles({path});
@@ -131,7 +131,9 @@ private slots:
         QTRY_VERIFY(TMsgFrame::CurrentMsgFrame());
         QVERIFY(TMsgFrame::CurrentMsgFrame()->Msg().startsWith(QStringLiteral("The file name 两.txt cannot be sent")));
         QVERIFY(frame->closeButton()->isEnabled());
-        QTest::qWait(200);
+        QVERIFY(!frame->transfer()->busy());
+        QVERIFY(!frame->transfer()->isArmed()); // no header is due
+        QVERIFY(sim.syncWith(w->link()));
         for (const QString &line : sim.receivedLines())
             QVERIFY2(!line.startsWith(QLatin1StringView("#Down")), qPrintable(line));
         QCOMPARE(QDir(storage.path()).entryList(QDir::Files), QStringList{"conf"});

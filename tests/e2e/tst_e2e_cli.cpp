@@ -6,9 +6,24 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 const QString kProgram = QStringLiteral(KORVAND_BIN_DIR "/korvand");
+
+// Whether the process has its own handler for SIGTERM (the SigCgt mask in /proc).
+bool catchesSigterm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
 }
+} // namespace
 
 class TestE2eCli final : public QObject
 {
@@ -66,7 +81,8 @@ private slots:
         korvand.setProcessEnvironment(env);
         korvand.start(kProgram, {QStringLiteral("--config-dir"), dir.path()});
         QVERIFY(korvand.waitForStarted());
-        QTest::qWait(1500);
+        // The window is built and the program now turns the signal into a close.
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(korvand.processId()), 10000);
         korvand.terminate();
         QVERIFY(korvand.waitForFinished(5000));
         QCOMPARE(korvand.exitStatus(), QProcess::NormalExit);

@@ -40,13 +40,14 @@ private slots:
     {
         Tmain *w = connectedWindow();
         QVERIFY(w);
-        TFServo *s5 = w->panel()->servo(5);
+        TFServo *s5 = w->panel().panel()->servo(5);
         for (int p = 1500; p <= 1720; p += 20) {
             s5->SetServoDQ(p);
-            QTest::qWait(4);
+            QTest::qWait(4); // a pace: the user's drag, a change every few milliseconds
         }
         QTRY_VERIFY(m_sim->receivedCommands().contains(QStringLiteral("#5P1720T100")));
-        QTest::qWait(100);
+        QTRY_VERIFY(!w->panel().panel()->liveSendPending());
+        QVERIFY(m_sim->syncWith(w->link()));
         const QStringList lines = m_sim->receivedCommands();
         QCOMPARE(lines.constLast(), QStringLiteral("#5P1720T100"));
         QVERIFY(lines.size() < 12); // throttled, not one per change
@@ -56,9 +57,11 @@ private slots:
 
         // Channel 3 then channel 7 within the 10 ms: only channel 7 goes out.
         const qsizetype before = m_sim->receivedCommands().size();
-        w->panel()->servo(3)->SetServoDQ(1600);
-        w->panel()->servo(7)->SetServoDQ(1400);
-        QTest::qWait(150);
+        w->panel().panel()->servo(3)->SetServoDQ(1600);
+        w->panel().panel()->servo(7)->SetServoDQ(1400);
+        QVERIFY(w->panel().panel()->liveSendPending());
+        QTRY_VERIFY(!w->panel().panel()->liveSendPending());
+        QVERIFY(m_sim->syncWith(w->link()));
         QCOMPARE(m_sim->receivedCommands().mid(before), QStringList{QStringLiteral("#7P1400T100")});
     }
 
@@ -66,10 +69,11 @@ private slots:
     {
         Tmain *w = connectedWindow();
         QVERIFY(w);
-        ServoPanel *panel = w->panel();
-        panel->menuAction(u"Menu2_17dof")->trigger();
+        ServoPanel *panel = w->panel().panel();
+        panel->findChild<QAction *>(QStringLiteral("Menu2_17dof"))->trigger();
         panel->XMLtoServoXY(true, PanelLayouts::arm6());
-        QTest::qWait(300);
+        QTRY_VERIFY(!panel->liveSendPending());
+        QVERIFY(m_sim->syncWith(w->link()));
         QVERIFY(m_sim->receivedCommands().isEmpty());
         QCOMPARE(panel->servo(1)->GetServoDQ(), 1500);
 
@@ -79,7 +83,8 @@ private slots:
         panel->TrackBar1()->setValue(1800);
         QTRY_COMPARE(m_sim->receivedCommands(), QStringList{QStringLiteral("#1P1800#2P1800#3P1800T1000")});
         QCOMPARE(panel->servo(32)->GetServoDQ(), 1800);
-        QTest::qWait(150);
+        QTRY_VERIFY(!panel->liveSendPending());
+        QVERIFY(m_sim->syncWith(w->link()));
         QCOMPARE(m_sim->receivedCommands().size(), 1);
     }
 
@@ -88,22 +93,22 @@ private slots:
         WindowProbe probe(QByteArray{});
         Tmain *w = probe.open();
         QCOMPARE(w->FLanguage, QStringLiteral("zh-CN"));
-        QCOMPARE(w->panel()->ServoXYtoString(), PanelLayouts::grid());
+        QCOMPARE(w->panel().panel()->ServoXYtoString(), PanelLayouts::grid());
         for (int n = 1; n <= 32; ++n)
-            QCOMPARE(w->panel()->servo(n)->GetServoCK(), 1500);
-        QCOMPARE(ColorText::toText(w->panel()->servo(9)->GetServoColor()), QStringLiteral("Darkorchid"));
+            QCOMPARE(w->panel().panel()->servo(n)->GetServoCK(), 1500);
+        QCOMPARE(ColorText::toText(w->panel().panel()->servo(9)->GetServoColor()), QStringLiteral("Darkorchid"));
         QVERIFY(probe.child<QAction>("MenuChineseCN")->isChecked());
         QVERIFY(!w->settings().fileExists()); // nothing written until something changes
-        QCOMPARE(w->currentSetting(Settings::kFMQ), QStringLiteral("1"));
-        QCOMPARE(w->currentSetting(QStringLiteral("Baud4")), QStringLiteral("256000"));
-        QCOMPARE(w->currentSetting(QStringLiteral("Nrf24L12")), QStringLiteral("#0GC1"));
+        QVERIFY(w->held().FMQ);
+        QCOMPARE(w->held().uartBauds.value(3), QStringLiteral("256000"));
+        QCOMPARE(w->held().nrf.value(11), QStringLiteral("#0GC1"));
     }
 
     void restartRestoresWhatWasLeft()
     {
         WindowProbe probe;
         Tmain *w = probe.open();
-        ServoPanel *panel = w->panel();
+        ServoPanel *panel = w->panel().panel();
         panel->XMLtoServoXY(true, QStringLiteral("#5SV1X333Y44P1700D-100"));
         panel->setChannelShown(9, false);
         panel->servo(2)->SetServoColor(0xFFDDA0DD);
@@ -111,7 +116,7 @@ private slots:
         w->close();
 
         w = probe.open(); // a new window on the same settings folder
-        panel = w->panel();
+        panel = w->panel().panel();
         QCOMPARE(panel->servo(5)->pos(), QPoint(333, 44));
         QCOMPARE(panel->servo(5)->GetServoDQ(), 1700);
         QCOMPARE(panel->servo(5)->GetServoCK(), 1800);
@@ -126,7 +131,7 @@ private slots:
     {
         WindowProbe probe;
         Tmain *w = probe.open();
-        w->panel()->servo(2)->SetServoColor(0xFFDDA0DD);
+        w->panel().panel()->servo(2)->SetServoColor(0xFFDDA0DD);
         probe.child<QAction>("Menuexit")->trigger();
         w->close(); // what the toolkit does to every window when the program ends
         QVERIFY(probe.config(Settings::colorKey(2)).isEmpty());
@@ -148,7 +153,7 @@ private slots:
         QFETCH(QByteArray, ini);
         WindowProbe probe(ini);
         Tmain *w = probe.open();
-        TFServo *s3 = w->panel()->servo(3);
+        TFServo *s3 = w->panel().panel()->servo(3);
         QVERIFY(s3);
         QVERIFY(s3->GetServoAngle() == 180 || s3->GetServoAngle() == 270 || !s3->GetServoShowJD());
         QCOMPARE(ColorText::toText(s3->GetServoColor()), QStringLiteral("Cornflowerblue"));
@@ -159,11 +164,11 @@ private slots:
         WindowProbe probe("[Config]\nServoShowAngle=1\nServoAngle=270\n");
         Tmain *w = probe.open();
         for (int n = 1; n <= 32; ++n) {
-            QVERIFY(w->panel()->servo(n)->GetServoShowJD());
-            QCOMPARE(w->panel()->servo(n)->GetServoAngle(), 270);
+            QVERIFY(w->panel().panel()->servo(n)->GetServoShowJD());
+            QCOMPARE(w->panel().panel()->servo(n)->GetServoAngle(), 270);
         }
         WindowProbe off("[Config]\nServoShowAngle=0\nServoAngle=270\n");
-        QVERIFY(!off.open()->panel()->servo(1)->GetServoShowJD());
+        QVERIFY(!off.open()->panel().panel()->servo(1)->GetServoShowJD());
     }
 
 private:

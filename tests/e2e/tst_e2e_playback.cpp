@@ -6,7 +6,7 @@
 #include "editor/commandlistmodel.h"
 #include "panel/servopanel.h"
 #include "panel/tfservo.h"
-#include "playback/hostplayback.h"
+#include "editor/hostplayback.h"
 #include "ui/listgrid.h"
 
 #include <QItemSelectionModel>
@@ -34,7 +34,8 @@ class TestE2ePlayback final : public QObject
     {
         QList<Arrival> out;
         for (const BoardSim::Event &e : sim.events()) {
-            if (e.what.startsWith(QLatin1StringView("rx ")) && !e.what.startsWith(QLatin1StringView("rx #Veri")))
+            if (e.what.startsWith(QLatin1StringView("rx ")) && !e.what.startsWith(QLatin1StringView("rx #Veri"))
+                && !BoardSim::isMark(QStringView(e.what).mid(3)))
                 out.append({e.ms, e.what.mid(3)});
         }
         return out;
@@ -68,7 +69,7 @@ private slots:
         WindowProbe probe;
         Tmain *w = connected(probe, sim);
         QVERIFY(w);
-        w->commandList()->setLines(threeRows());
+        w->editor().commandList()->setLines(threeRows());
         auto *play = probe.child<QPushButton>("btnplay");
         QVERIFY(play->isEnabled());
         QTest::mouseClick(play, Qt::LeftButton);
@@ -77,11 +78,11 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("Play Finish"), kLong);
         QCOMPARE(play->text(), QStringLiteral("Play"));
-        QVERIFY(!w->playback()->isActive());
+        QVERIFY(!w->editor().playback()->isActive());
         // The panel and the time box show the row last played.
-        QCOMPARE(w->timeBox()->text(), QStringLiteral("800"));
-        QCOMPARE(w->commandGrid()->selectedRow(), 2);
-        QCOMPARE(w->panel()->servo(3)->GetServoDQ(), 1700);
+        QCOMPARE(w->editor().timeBox()->text(), QStringLiteral("800"));
+        QCOMPARE(w->editor().commandGrid()->selectedRow(), 2);
+        QCOMPARE(w->panel().panel()->servo(3)->GetServoDQ(), 1700);
 
         QTRY_COMPARE(rows(sim).size(), 3);
         const QList<Arrival> got = rows(sim);
@@ -98,7 +99,7 @@ private slots:
         WindowProbe probe;
         Tmain *w = connected(probe, sim);
         QVERIFY(w);
-        w->commandList()->setLines(threeRows());
+        w->editor().commandList()->setLines(threeRows());
         auto *play = probe.child<QPushButton>("btnplay");
         auto *cycle = probe.child<QPushButton>("btncplay");
         QTest::mouseClick(cycle, Qt::LeftButton);
@@ -113,8 +114,10 @@ private slots:
         QTest::mouseClick(play, Qt::LeftButton);
         QCOMPARE(cycle->text(), QStringLiteral("Cycle Play"));
         QCOMPARE(play->text(), QStringLiteral("Play"));
-        QVERIFY(!w->playback()->isActive());
-        QVERIFY(!w->playback()->Playxh());
+        QVERIFY(!w->editor().playback()->isActive());
+        QVERIFY(!w->editor().playback()->Playxh());
+        QVERIFY(!w->editor().playback()->isArmed()); // no later row can go out
+        QVERIFY(sim.syncWith(w->link())); // the rows sent before the stop are all in
 
         QList<Arrival> got = rows(sim);
         for (int i = 0; i < 5; ++i)
@@ -122,7 +125,7 @@ private slots:
         expectGap(got, 2, 805);
         expectGap(got, 3, 1005);
         QVERIFY(probe.toast() != QLatin1StringView("Play Finish"));
-        QTest::qWait(1200); // longer than any wait of the list: nothing more comes
+        QCoreApplication::processEvents();
         QCOMPARE(rows(sim).size(), got.size());
 
         // The next Play runs once.
@@ -150,7 +153,7 @@ private slots:
         WindowProbe probe;
         Tmain *w = connected(probe, sim);
         QVERIFY(w);
-        w->commandList()->setLines(list);
+        w->editor().commandList()->setLines(list);
         QTest::mouseClick(probe.child<QPushButton>("btnplay"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("Play Finish"), kLong);
         QTRY_COMPARE(rows(sim).size(), list.size());
@@ -180,16 +183,18 @@ private slots:
         WindowProbe probe;
         Tmain *w = link ? connected(probe, sim) : probe.open();
         QVERIFY(w);
-        w->commandList()->setLines(list);
+        w->editor().commandList()->setLines(list);
         for (const char *name : {"btnplay", "btncplay"}) {
             auto *button = probe.child<QPushButton>(name);
             const QString caption = button->text();
             QTest::mouseClick(button, Qt::LeftButton);
             QCOMPARE(probe.toast(), toast);
             QCOMPARE(button->text(), caption);
-            QVERIFY(!w->playback()->isActive());
+            QVERIFY(!w->editor().playback()->isActive());
+            QVERIFY(!w->editor().playback()->isArmed());
         }
-        QTest::qWait(100);
+        if (link)
+            QVERIFY(sim.syncWith(w->link()));
         QVERIFY(rows(sim).isEmpty());
     }
 
@@ -201,22 +206,23 @@ private slots:
         Tmain *w = connected(probe, sim);
         QVERIFY(w);
         const QString busy = w->LangString(QStringLiteral("Tmain.ListBusy"));
-        w->commandList()->setLines({QStringLiteral("#1P1500T200"), QStringLiteral("#1P1600T200")});
-        w->commandList()->setReadOnly(true);
+        w->editor().commandList()->setLines({QStringLiteral("#1P1500T200"), QStringLiteral("#1P1600T200")});
+        w->editor().commandList()->setReadOnly(true);
         QTest::mouseClick(probe.child<QPushButton>("btnplay"), Qt::LeftButton);
         QCOMPARE(probe.toast(), busy);
-        QVERIFY(!w->playback()->isActive());
+        QVERIFY(!w->editor().playback()->isActive());
 
         // A download that starts while the list plays stops it before the next row.
-        w->commandList()->setReadOnly(false);
-        QObject::connect(w->commandGrid()->selectionModel(), &QItemSelectionModel::currentRowChanged, w,
-                         [w] { w->commandList()->setReadOnly(true); });
+        w->editor().commandList()->setReadOnly(false);
+        QObject::connect(w->editor().commandGrid()->selectionModel(), &QItemSelectionModel::currentRowChanged, w,
+                         [w] { w->editor().commandList()->setReadOnly(true); });
         QTest::mouseClick(probe.child<QPushButton>("btncplay"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->playback()->isActive(), kLong);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->editor().playback()->isActive(), kLong);
         QCOMPARE(probe.toast(), busy);
         QCOMPARE(probe.child<QPushButton>("btncplay")->text(), QStringLiteral("Cycle Play"));
-        QTest::qWait(300);
-        QTRY_COMPARE(rows(sim).size(), 1);
+        QVERIFY(!w->editor().playback()->isArmed()); // no later row can go out
+        QVERIFY(sim.syncWith(w->link()));
+        QCOMPARE(rows(sim).size(), 1);
     }
 
     void linkDroppedWhilePlayingStopsIt()
@@ -228,15 +234,15 @@ private slots:
         WindowProbe probe;
         Tmain *w = connected(probe, sim);
         QVERIFY(w);
-        w->commandList()->setLines({QStringLiteral("#1P1500T400"), QStringLiteral("#1P1600T400"),
+        w->editor().commandList()->setLines({QStringLiteral("#1P1500T400"), QStringLiteral("#1P1600T400"),
                                     QStringLiteral("#1P1700T400"), QStringLiteral("#1P1800T400")});
         auto *cycle = probe.child<QPushButton>("btncplay");
         QTest::mouseClick(cycle, Qt::LeftButton);
         QCOMPARE(cycle->text(), QStringLiteral("Stop"));
-        QTRY_VERIFY_WITH_TIMEOUT(!w->playback()->isActive(), kLong);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->editor().playback()->isActive(), kLong);
         QCOMPARE(cycle->text(), QStringLiteral("Cycle Play"));
         QCOMPARE(probe.child<QPushButton>("btnplay")->text(), QStringLiteral("Play"));
-        QVERIFY(!w->links().isOpen());
+        QVERIFY(!w->link().links().isOpen());
         QCOMPARE(rows(sim).size(), 2);
     }
 };

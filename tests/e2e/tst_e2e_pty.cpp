@@ -34,20 +34,22 @@ private slots:
         QCOMPARE(probe.config(QStringLiteral("Baud")), QStringLiteral("115200"));
 
         QTRY_COMPARE_WITH_TIMEOUT(probe.version(), QStringLiteral("Firmware Version : V1170316"), 5000);
+        // A model with the receiver: both entries appear.
         QVERIFY(probe.child<QAction>("Menunrf24l01")->isVisible());
-        QVERIFY(!w->identity().isuartboard);
+        QVERIFY(probe.child<QAction>("Menumpu6050")->isVisible());
+        QVERIFY(!w->link().identity().isuartboard);
         QCOMPARE(sim.receivedLines().size(), 1);
         QVERIFY(sim.receivedLines().constFirst().startsWith(QLatin1StringView("#Veri+")));
 
         // Chinese text goes out in GBK on a serial link.
-        w->SendData(QStringLiteral("#FRead-动作\r\n"));
+        w->link().SendData(QStringLiteral("#FRead-动作\r\n"));
         QTRY_VERIFY(sim.receivedBytes().contains("#FRead-\xB6\xAF\xD7\xF7\r\n"));
 
         QTest::mouseClick(probe.button(), Qt::LeftButton);
         QCOMPARE(probe.button()->text(), QStringLiteral("Connect"));
         QVERIFY(devices->isEnabled());
         QVERIFY(bauds->isEnabled());
-        QVERIFY(!w->links().isOpen());
+        QVERIFY(!w->link().links().isOpen());
     }
 
     void busyOrMissingPortSaysWhy()
@@ -56,7 +58,7 @@ private slots:
         Tmain *w = probe.open({QStringLiteral("--connect"), QStringLiteral("/dev/ttyKORVANDnone")});
         QTRY_COMPARE(probe.toast(), QStringLiteral("/dev/ttyKORVANDnone is not present. Is the cable plugged in?"));
         QCOMPARE(probe.button()->text(), QStringLiteral("Connect"));
-        QVERIFY(!w->links().isOpen());
+        QVERIFY(!w->link().links().isOpen());
         // The choice is remembered even though the port did not open.
         QCOMPARE(probe.config(QStringLiteral("COM")), QStringLiteral("/dev/ttyKORVANDnone"));
     }
@@ -71,7 +73,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(probe.version(), QStringLiteral("Firmware Version : V1170316"), 5000);
         sim.reset(); // the cable is pulled
         QTRY_COMPARE_WITH_TIMEOUT(probe.button()->text(), QStringLiteral("Connect"), 5000);
-        QVERIFY(!w->links().isOpen());
+        QVERIFY(!w->link().links().isOpen());
         QVERIFY(probe.child<QComboBox>("ComboBoxDeviceName")->isEnabled());
     }
 };

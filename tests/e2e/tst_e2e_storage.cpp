@@ -9,7 +9,7 @@
 #include "storage/listdownload.h"
 #include "ui/listgrid.h"
 #include "ui/tmsgframe.h"
-#include "upload/tsvformsvupfiles.h"
+#include "storage/tsvformsvupfiles.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -53,7 +53,7 @@ bool answer(TMsgDlgBtn button, const QString &typed = {})
 
 bool selectFile(Tmain *w, const QString &name)
 {
-    const int row = int(names(w->boardFiles()).indexOf(name));
+    const int row = int(names(w->storage().boardFiles()).indexOf(name));
     if (row < 0)
         return false;
     w->findChild<ListGrid *>(QStringLiteral("GridFile"))->selectRow(row);
@@ -62,13 +62,13 @@ bool selectFile(Tmain *w, const QString &name)
 
 bool connected(WindowProbe &probe, Tmain *w)
 {
-    return QTest::qWaitFor([&] { return !probe.version().isEmpty(); }, 5000) && w->links().isOpen();
+    return QTest::qWaitFor([&] { return !probe.version().isEmpty(); }, 5000) && w->link().links().isOpen();
 }
 
 // The four-row download, its progress, the end and the refresh; the same on both links.
 void downloadFourRows(BoardSim &sim, WindowProbe &probe, Tmain *w)
 {
-    w->commandList()->setLines(kRows);
+    w->editor().commandList()->setLines(kRows);
     auto *download = w->findChild<ListDownload *>();
     QVERIFY(download);
     QSignalSpy progress(download, &ListDownload::progress);
@@ -76,7 +76,7 @@ void downloadFourRows(BoardSim &sim, WindowProbe &probe, Tmain *w)
     QVERIFY(btndown->isEnabled());
     QTest::mouseClick(btndown, Qt::LeftButton);
     QVERIFY(!btndown->isEnabled());
-    QVERIFY(w->commandList()->isReadOnly());
+    QVERIFY(w->editor().commandList()->isReadOnly());
 
     QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Download Success : 4\r\n"), 10000);
     QCOMPARE(probe.child<QLabel>("Label2")->text(), QStringLiteral("100%"));
@@ -86,10 +86,10 @@ void downloadFourRows(BoardSim &sim, WindowProbe &probe, Tmain *w)
     QCOMPARE(percents, QList<int>({0, 0, 25, 50, 75, 100, 100})); // start, rows, end, confirmation
     QVERIFY(answer(TMsgDlgBtn::mbOK));
 
-    QTRY_VERIFY_WITH_TIMEOUT(names(w->boardFiles()).contains(QStringLiteral("1.txt")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(names(w->storage().boardFiles()).contains(QStringLiteral("1.txt")), 5000);
     QVERIFY(btndown->isEnabled());
-    QVERIFY(!w->commandList()->isReadOnly());
-    QVERIFY(!w->dispatcher().state().DownStart);
+    QVERIFY(!w->editor().commandList()->isReadOnly());
+    QVERIFY(!w->link().dispatcher().state().DownStart);
 
     QStringList lines = sim.receivedLines();
     lines.removeFirst(); // the identity query
@@ -131,7 +131,7 @@ private slots:
         QVERIFY2(probe.config(QStringLiteral("FileList")).contains(QLatin1StringView(R"({"name":"1.txt","size":)")),
                  qPrintable(probe.config(QStringLiteral("FileList"))));
         Tmain *again = probe.open();
-        QVERIFY(names(again->boardFiles()).contains(QStringLiteral("1.txt")));
+        QVERIFY(names(again->storage().boardFiles()).contains(QStringLiteral("1.txt")));
     }
 
     void downloadOverPty()
@@ -150,20 +150,20 @@ private slots:
         QVERIFY(sim.start(true, false));
         WindowProbe probe;
         Tmain *w = probe.open({QStringLiteral("--connect"), sim.tcpUrl()});
-        QTRY_VERIFY(w->links().isOpen());
+        QTRY_VERIFY(w->link().links().isOpen());
         auto *btndown = probe.child<QPushButton>("btndown");
         QTest::mouseClick(btndown, Qt::LeftButton);
         QCOMPARE(probe.toast(), QStringLiteral("List is empty"));
 
-        w->commandList()->setLines(kRows);
+        w->editor().commandList()->setLines(kRows);
         QTest::mouseClick(btndown, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("Downloading files , please wait ."), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Download timeout"), 10000);
-        QVERIFY(!w->dispatcher().state().DownStart);
+        QVERIFY(!w->link().dispatcher().state().DownStart);
         QCOMPARE(probe.child<QProgressBar>("ProgressBar")->value(), 0);
         // The time-out gives the list and the button back.
         QVERIFY(btndown->isEnabled());
-        QVERIFY(!w->commandList()->isReadOnly());
+        QVERIFY(!w->editor().commandList()->isReadOnly());
         QVERIFY(answer(TMsgDlgBtn::mbOK));
         QTest::mouseClick(btndown, Qt::LeftButton);
         QTRY_COMPARE(sim.receivedLines().count(QStringLiteral("#Down")), 2);
@@ -185,76 +185,76 @@ private slots:
         QVERIFY(connected(probe, w));
 
         // Refresh.
-        w->menufileRefreshClick();
-        QTRY_COMPARE_WITH_TIMEOUT(names(w->boardFiles()), QStringList({"3.txt", "conf"}), 5000);
+        w->storage().menufileRefreshClick();
+        QTRY_COMPARE_WITH_TIMEOUT(names(w->storage().boardFiles()), QStringList({"3.txt", "conf"}), 5000);
 
         // Read, then load into the command list.
         QVERIFY(selectFile(w, QStringLiteral("3.txt")));
-        w->MenufileopenClick();
-        QTRY_COMPARE_WITH_TIMEOUT(w->readData()->lines(), QStringList({"#1P1500T1000", "", "#2P1600T500"}), 5000);
-        QVERIFY(!w->dispatcher().state().Freadbtn);
-        QCOMPARE(w->readData()->data(w->readData()->index(2, 0)).toString(), QStringLiteral("03"));
+        w->storage().MenufileopenClick();
+        QTRY_COMPARE_WITH_TIMEOUT(w->storage().readData()->lines(), QStringList({"#1P1500T1000", "", "#2P1600T500"}), 5000);
+        QVERIFY(!w->link().dispatcher().state().Freadbtn);
+        QCOMPARE(w->storage().readData()->data(w->storage().readData()->index(2, 0)).toString(), QStringLiteral("03"));
         probe.child<QTabWidget>("TabControl1")->setCurrentIndex(1);
         QTest::mouseClick(probe.child<QPushButton>("btnopenwithcmd"), Qt::LeftButton);
-        QCOMPARE(w->commandList()->lines(), QStringList({"#1P1500T1000", "", "#2P1600T500"}));
+        QCOMPARE(w->editor().commandList()->lines(), QStringList({"#1P1500T1000", "", "#2P1600T500"}));
         QCOMPARE(probe.child<QTabWidget>("TabControl1")->currentIndex(), 0);
 
         // Run twice; the board says when it is done.
-        w->menufilerunClick();
+        w->storage().menufilerunClick();
         QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("2")));
         QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("Action group has finished running"), 8000);
         QVERIFY(sim.receivedLines().contains(QStringLiteral("#3GC2")));
 
         // A count that would carry more than a number is refused.
-        w->menufilesetofflineClick();
+        w->storage().menufilesetofflineClick();
         QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("5#Format")));
         QCOMPARE(probe.toast(), QStringLiteral("Please enter the number of times you need to run (1-999)"));
-        w->menufilesetofflineClick();
+        w->storage().menufilesetofflineClick();
         QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("5")));
         QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("Work Offline setting success"), 5000);
         QVERIFY(sim.receivedLines().contains(QStringLiteral("#Enable#3GC5")));
 
         // Rename, and the list refreshes itself.
-        w->MenufilerenameClick();
+        w->storage().MenufilerenameClick();
         QCOMPARE(TMsgFrame::CurrentMsgFrame()->input()->text(), QStringLiteral("3"));
         QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("walk")));
-        QTRY_COMPARE_WITH_TIMEOUT(names(w->boardFiles()), QStringList({"conf", "walk.txt"}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(names(w->storage().boardFiles()), QStringList({"conf", "walk.txt"}), 5000);
         QVERIFY(sim.receivedLines().contains(QStringLiteral("#FRname-3.txt-walk.txt")));
 
         // The settings file is protected.
         QVERIFY(selectFile(w, QStringLiteral("conf")));
-        w->MenufiledelClick();
+        w->storage().MenufiledelClick();
         QCOMPARE(probe.toast(), QStringLiteral("This is a system configuration files can not be deleted"));
         QVERIFY(!TMsgFrame::CurrentMsgFrame());
-        w->MenufilerenameClick();
+        w->storage().MenufilerenameClick();
         QVERIFY(!TMsgFrame::CurrentMsgFrame());
 
         // Delete after confirmation.
         QVERIFY(selectFile(w, QStringLiteral("walk.txt")));
-        w->MenufiledelClick();
+        w->storage().MenufiledelClick();
         QCOMPARE(message(), QStringLiteral("Are you sure you want to delete this file?"));
         QVERIFY(answer(TMsgDlgBtn::mbYes));
         QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("File deleted successfully"), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(names(w->boardFiles()), QStringList({"conf"}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(names(w->storage().boardFiles()), QStringList({"conf"}), 5000);
         QVERIFY(!QFile::exists(storage.filePath(QStringLiteral("walk.txt"))));
 
         // Format: the list empties, the long toast shows, the board finishes, the list comes back.
-        w->MenufiledelallClick();
+        w->storage().MenufiledelallClick();
         QVERIFY(answer(TMsgDlgBtn::mbYes));
         QTRY_VERIFY_WITH_TIMEOUT(probe.toast().startsWith(QLatin1StringView("Start formatting")), 5000);
-        QVERIFY(w->boardFiles()->files().isEmpty());
+        QVERIFY(w->storage().boardFiles()->files().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("Format Success"), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(names(w->boardFiles()), QStringList({"conf"}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(names(w->storage().boardFiles()), QStringList({"conf"}), 5000);
 
         // Input command: sent as typed, but only as one line.
-        w->MenuinputcmdClick();
+        w->storage().MenuinputcmdClick();
         QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("#Disable")));
         QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("Disable Offline Success"), 5000);
         const int before = int(sim.receivedLines().size());
-        w->MenuinputcmdClick();
+        w->storage().MenuinputcmdClick();
         QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("#Disable\r\n#Format")));
         QCOMPARE(probe.toast(), QStringLiteral("The text must not hold line breaks or other control characters."));
-        QTest::qWait(200);
+        QVERIFY(sim.syncWith(w->link()));
         QCOMPARE(sim.receivedLines().size(), before);
     }
 
@@ -280,23 +280,28 @@ private slots:
         });
         WindowProbe probe;
         Tmain *w = probe.open({QStringLiteral("--connect"), QStringLiteral("tcp://127.0.0.1:%1").arg(fake.serverPort())});
-        QTRY_VERIFY(w->links().isOpen());
-        w->menufileRefreshClick();
-        QTRY_COMPARE_WITH_TIMEOUT(w->boardFiles()->count(), 2, 5000);
-        QCOMPARE(w->boardFiles()->data(w->boardFiles()->index(0, 0)).toString(), QStringLiteral("x\\r\\n#Format"));
+        QTRY_VERIFY(w->link().links().isOpen());
+        w->storage().menufileRefreshClick();
+        QTRY_COMPARE_WITH_TIMEOUT(w->storage().boardFiles()->count(), 2, 5000);
+        QCOMPARE(w->storage().boardFiles()->data(w->storage().boardFiles()->index(0, 0)).toString(), QStringLiteral("x\\r\\n#Format"));
 
         QVERIFY(selectFile(w, QStringLiteral("x\r\n#Format")));
         const QString refused = QStringLiteral("This file name holds control characters and cannot be used in a command.");
-        for (void (Tmain::*op)() : {&Tmain::MenufileopenClick, &Tmain::MenufiledelClick, &Tmain::MenufilerenameClick,
-                                    &Tmain::menufilerunClick, &Tmain::menufilesetofflineClick}) {
-            (w->*op)();
+        for (void (StorageFeature::*op)() :
+             {&StorageFeature::MenufileopenClick, &StorageFeature::MenufiledelClick,
+              &StorageFeature::MenufilerenameClick, &StorageFeature::menufilerunClick,
+              &StorageFeature::menufilesetofflineClick}) {
+            (w->storage().*op)();
             QCOMPARE(probe.toast(), refused);
             QVERIFY(!TMsgFrame::CurrentMsgFrame());
         }
-        QTest::qWait(200);
+        // A mark after the refusals: once it is in, whatever was sent before it is too.
+        const QByteArray mark = BoardSim::mark(1).toLatin1() + "\r\n";
+        QVERIFY(w->link().SendData(QString::fromLatin1(mark)));
+        QTRY_VERIFY(received.contains(mark));
         QVERIFY(!received.contains("#Format"));
         QVERIFY(!received.contains("#FRead"));
-        QVERIFY(!w->dispatcher().state().Freadbtn);
+        QVERIFY(!w->link().dispatcher().state().Freadbtn);
 
         // The stored form keeps the name intact and escaped.
         w->close(); // the save at shutdown
@@ -304,12 +309,12 @@ private slots:
         w->show();
 
         // A list without sizes is reported once, and the request ends with it.
-        w->menufileRefreshClick();
+        w->storage().menufileRefreshClick();
         QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("The board sent a file list that cannot be read; it was ignored."),
                                   5000);
-        QCOMPARE(w->boardFiles()->count(), 0);
-        QTRY_VERIFY(!w->dispatcher().state().readfilelist);
-        QVERIFY(w->dispatcher().state().usbrxdata.isEmpty());
+        QCOMPARE(w->storage().boardFiles()->count(), 0);
+        QTRY_VERIFY(!w->link().dispatcher().state().readfilelist);
+        QVERIFY(w->link().dispatcher().state().usbrxdata.isEmpty());
     }
 
     void longStoredListComesBackWhole()
@@ -321,7 +326,7 @@ private slots:
         QVERIFY(stored.size() > 4000);
         WindowProbe probe("[Config]\nLang=English\nFileList=" + stored + "\n");
         Tmain *w = probe.open();
-        QCOMPARE(w->boardFiles()->files(), files);
+        QCOMPARE(w->storage().boardFiles()->files(), files);
         w->close();
         QCOMPARE(probe.config(QStringLiteral("FileList")).toUtf8(), stored);
     }
@@ -330,12 +335,12 @@ private slots:
     {
         WindowProbe probe("[Config]\nLang=zh-CN\n");
         Tmain *w = probe.open();
-        QCOMPARE(w->boardFiles()->header(BoardFileModel::colfilename), QStringLiteral("文件名"));
+        QCOMPARE(w->storage().boardFiles()->header(BoardFileModel::colfilename), QStringLiteral("文件名"));
         w->MenuEnglishClick();
-        QCOMPARE(w->boardFiles()->header(BoardFileModel::colfilename), QStringLiteral("File Name"));
-        QCOMPARE(w->boardFiles()->header(BoardFileModel::colfilesize), QStringLiteral("Size"));
-        QCOMPARE(w->readData()->header(CommandListModel::ColumnIdent), QStringLiteral("NO."));
-        QCOMPARE(w->readData()->header(CommandListModel::ColumnCmd), QStringLiteral("Data"));
+        QCOMPARE(w->storage().boardFiles()->header(BoardFileModel::colfilename), QStringLiteral("File Name"));
+        QCOMPARE(w->storage().boardFiles()->header(BoardFileModel::colfilesize), QStringLiteral("Size"));
+        QCOMPARE(w->storage().readData()->header(CommandListModel::ColumnIdent), QStringLiteral("NO."));
+        QCOMPARE(w->storage().readData()->header(CommandListModel::ColumnCmd), QStringLiteral("Data"));
         QCOMPARE(probe.child<QPushButton>("btnopenwithcmd")->text(), QStringLiteral("Load to Command list"));
         QStringList captions;
         for (QAction *a : probe.child<QMenu>("MenuFile")->actions())

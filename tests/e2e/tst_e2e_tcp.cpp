@@ -43,17 +43,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(probe.version(), QStringLiteral("Firmware Version : ") + version, 5000);
         QCOMPARE(probe.button()->text(), QStringLiteral("DisConnect"));
         QVERIFY(!probe.child<QComboBox>("ComboBoxDeviceName")->isEnabled());
-        QCOMPARE(w->identity().isuartboard, uart);
-        QCOMPARE(w->identity().boardtype, uart ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(w->link().identity().isuartboard, uart);
+        QCOMPARE(w->link().identity().boardtype, uart ? QStringLiteral("1") : QStringLiteral("0"));
         QCOMPARE(probe.child<QPushButton>("btnsl")->isVisible(), uart);
         QCOMPARE(probe.child<QPushButton>("btnreadpwm")->isVisible(), uart);
+        // The fall-sensor entry for a UART board or a model with the receiver, the
+        // radio entry for the latter only.
         QCOMPARE(probe.child<QAction>("Menumpu6050")->isVisible(), uart || menu2216);
         QCOMPARE(probe.child<QAction>("Menunrf24l01")->isVisible(), menu2216);
         QCOMPARE(probe.config(QStringLiteral("COM")), QStringLiteral("TCP"));
         QCOMPARE(probe.config(QStringLiteral("TcpPort")), QString::number(sim.tcpPort()));
 
         // One query, 200 ms after the connection came up, stamped with the local time.
-        QTest::qWait(300);
+        QVERIFY(!w->link().identityQueryPending()); // no second one is due
+        QVERIFY(sim.syncWith(w->link()));
         const QStringList lines = sim.receivedLines();
         QCOMPARE(lines.size(), 1);
         QVERIFY2(QRegularExpression(QStringLiteral("^#Veri\\+20\\d{10}$")).match(lines[0]).hasMatch(),
@@ -77,7 +80,7 @@ private slots:
         QVERIFY(probe.child<QComboBox>("ComboBoxDeviceName")->isEnabled());
     }
 
-    void laterSimplerBoardHidesButtonsButKeepsMenus()
+    void laterSimplerBoardHidesButtons()
     {
         BoardSim uart({QStringLiteral("--model"), QStringLiteral("uart2216")});
         BoardSim plain({QStringLiteral("--model"), QStringLiteral("plain")});
@@ -85,14 +88,15 @@ private slots:
         QVERIFY(plain.start(true, false));
         WindowProbe probe;
         Tmain *w = probe.open({QStringLiteral("--connect"), uart.tcpUrl()});
-        QTRY_VERIFY_WITH_TIMEOUT(w->identity().isuartboard, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->link().identity().isuartboard, 5000);
         QTest::mouseClick(probe.button(), Qt::LeftButton);
 
         probe.child<QLineEdit>("Editport")->setText(QString::number(plain.tcpPort()));
         QTest::mouseClick(probe.button(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!probe.version().isEmpty(), 5000);
-        QVERIFY(!w->identity().isuartboard);
+        QVERIFY(!w->link().identity().isuartboard);
         QVERIFY(!probe.child<QPushButton>("btnsl")->isVisible());
+        // Entries once shown stay for the run, whichever board answers later.
         QVERIFY(probe.child<QAction>("Menumpu6050")->isVisible());
         QVERIFY(probe.child<QAction>("Menunrf24l01")->isVisible());
     }
@@ -123,7 +127,7 @@ private slots:
         QCOMPARE(probe.button()->text(), QStringLiteral("Connect"));
         QVERIFY(probe.button()->isEnabled());
         QVERIFY(devices->isEnabled());
-        QVERIFY(!w->links().isOpen());
+        QVERIFY(!w->link().links().isOpen());
         QCOMPARE(probe.config(QStringLiteral("TcpHost")), QStringLiteral("127.0.0.1"));
         QCOMPARE(probe.config(QStringLiteral("TcpPort")), QString::number(port));
 
@@ -136,9 +140,9 @@ private slots:
     {
         WindowProbe probe;
         Tmain *w = probe.open();
-        w->SendData(QStringLiteral("#STOP\r\n"));
+        w->link().SendData(QStringLiteral("#STOP\r\n"));
         QCOMPARE(probe.toast(), QStringLiteral("Please Connect online first!"));
-        QVERIFY(!w->LinkIsOpen());
+        QVERIFY(!w->link().LinkIsOpen());
     }
 
     void boardClosingTheConnectionResetsTheButton()
@@ -152,7 +156,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(probe.button()->text(), QStringLiteral("Connect"), 5000);
         QVERIFY(probe.child<QComboBox>("ComboBoxDeviceName")->isEnabled());
         QVERIFY(probe.child<QWidget>("Rectcp")->isEnabled());
-        QVERIFY(!w->links().isOpen());
+        QVERIFY(!w->link().links().isOpen());
         // Connecting again works.
         QTest::mouseClick(probe.button(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(probe.button()->text(), QStringLiteral("DisConnect"), 5000);
@@ -178,9 +182,11 @@ private slots:
         if (answers) {
             QTRY_COMPARE_WITH_TIMEOUT(probe.version(), QStringLiteral("Firmware Version : V1170316"), 30000);
         } else {
-            QTest::qWait(800);
+            // The query has gone out and the board keeps silent.
+            QTRY_VERIFY_WITH_TIMEOUT(!sim.receivedLines().isEmpty(), 5000);
+            QVERIFY(!w->link().identityQueryPending());
             QVERIFY(probe.version().isEmpty());
-            QVERIFY(w->identity().firmwareversion.isEmpty());
+            QVERIFY(w->link().identity().firmwareversion.isEmpty());
         }
         // Still responsive: a click is handled at once.
         QTest::mouseClick(probe.button(), Qt::LeftButton);
@@ -194,8 +200,8 @@ private slots:
         WindowProbe probe;
         Tmain *w = probe.open();
         QTest::mouseDClick(probe.child<QWidget>("StatusBar"), Qt::LeftButton);
-        QVERIFY(w->Debugmode);
-        QPointer<TDebugForm> monitor = w->debugForm();
+        QVERIFY(w->Debugmode());
+        QPointer<TDebugForm> monitor = w->linkFeature().debugForm();
         QVERIFY(monitor && monitor->isVisible());
         QVERIFY(monitor->autoClear()->isChecked());
         QVERIFY(!monitor->otherData()->isChecked());
@@ -215,19 +221,19 @@ private slots:
         QVERIFY(monitor->receivedText().contains(QLatin1StringView("shown line")));
 
         // AutoClear empties a memo past 2000 characters.
-        w->SendData(QString(2100, u'x') + QStringLiteral("\r\n"));
+        w->link().SendData(QString(2100, u'x') + QStringLiteral("\r\n"));
         QVERIFY(monitor->sentText().size() > 2000);
         QTRY_VERIFY(monitor->sentText().isEmpty());
 
         // Its own close box ends debug mode; the next double-click opens a fresh monitor.
         monitor->close();
-        QVERIFY(!w->Debugmode);
+        QVERIFY(!w->Debugmode());
         QTRY_VERIFY(monitor.isNull());
         QTest::mouseDClick(probe.child<QWidget>("StatusBar"), Qt::LeftButton);
-        QVERIFY(w->debugForm());
-        QVERIFY(w->debugForm()->receivedText().isEmpty());
+        QVERIFY(w->linkFeature().debugForm());
+        QVERIFY(w->linkFeature().debugForm()->receivedText().isEmpty());
         QTest::mouseDClick(probe.child<QWidget>("StatusBar"), Qt::LeftButton);
-        QVERIFY(!w->Debugmode);
+        QVERIFY(!w->Debugmode());
     }
 };
 

@@ -23,16 +23,16 @@ private slots:
 
         probe.child<QAction>("MenuEnglish")->trigger();
         QCOMPARE(tabs->tabText(0), QStringLiteral("Command List"));
-        QCOMPARE(w->panel()->menuAction(u"Menu2_Move")->text(), QStringLiteral("Move"));
-        QCOMPARE(w->panel()->button(u"btnsl")->text(), QStringLiteral("Unlock"));
+        QCOMPARE(w->panel().panel()->findChild<QAction *>(QStringLiteral("Menu2_Move"))->text(), QStringLiteral("Move"));
+        QCOMPARE(w->panel().panel()->findChild<QPushButton *>(QStringLiteral("btnsl"))->text(), QStringLiteral("Unlock"));
         QCOMPARE(probe.button()->text(), QStringLiteral("Connect"));
         QCOMPARE(w->menuBar()->actions().at(0)->text(), QStringLiteral("File"));
         QCOMPARE(probe.child<QAction>("Menuexit")->text(), QStringLiteral("Exit"));
         QCOMPARE(probe.child<QPushButton>("btnaddcmd")->text(), QStringLiteral("Add"));
         QCOMPARE(probe.child<QLabel>("labtime")->text(), QStringLiteral("Time"));
         QCOMPARE(probe.child<QAction>("ItemReplace")->text(), QStringLiteral("Replace"));
-        QCOMPARE(w->commandList()->header(CommandListModel::ColumnIdent), QStringLiteral("NO."));
-        QCOMPARE(w->commandList()->header(CommandListModel::ColumnCmd), QStringLiteral("Data"));
+        QCOMPARE(w->editor().commandList()->header(CommandListModel::ColumnIdent), QStringLiteral("NO."));
+        QCOMPARE(w->editor().commandList()->header(CommandListModel::ColumnCmd), QStringLiteral("Data"));
         // Entries without a row keep their own names.
         QCOMPARE(probe.child<QAction>("MenuChineseCN")->text(), QStringLiteral("简体中文"));
         QCOMPARE(probe.child<QLabel>("Label3")->text(), QStringLiteral("延时"));
@@ -44,7 +44,7 @@ private slots:
 
         probe.child<QAction>("MenuChineseTW")->trigger();
         QCOMPARE(tabs->tabText(1), QStringLiteral("檔案"));
-        QCOMPARE(w->commandList()->header(CommandListModel::ColumnCmd),
+        QCOMPARE(w->editor().commandList()->header(CommandListModel::ColumnCmd),
                  TextTable::PickLangText(TextTable::builtIn().raw(TextTable::kOther, QStringLiteral("Tmain.ColumnCmd.Header")),
                                          QStringLiteral("zh-TW")));
         QCOMPARE(probe.config(QStringLiteral("Lang")), QStringLiteral("zh-TW"));
@@ -62,8 +62,9 @@ private slots:
         QVERIFY(probe.child<QAction>("MenuEnglish")->isChecked());
 
         // With config.ini there, the next start does not ask.
-        probe.open();
-        QTest::qWait(700);
+        Tmain *again = probe.open();
+        QVERIFY(again->firstRunCheckPending());
+        QTRY_VERIFY(!again->firstRunCheckPending());
         QVERIFY(!TsvFormChooselang::CurrentChooselang());
     }
 

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "app/tmain.h"
+#include "editor/editorfeature.h"
+#include "link/linkfeature.h"
+#include "panel/panelfeature.h"
+#include "storage/storagefeature.h"
 #include "ui/msgtaost.h"
 #include "ui/texttable.h"
 
@@ -45,7 +49,7 @@ struct WindowProbe
     Tmain *openConnected(const QString &connectTo, int timeoutMs = 5000)
     {
         Tmain *w = open({QStringLiteral("--connect"), connectTo});
-        return QTest::qWaitFor([w] { return !w->identity().firmwareversion.isEmpty(); }, timeoutMs) ? w : nullptr;
+        return QTest::qWaitFor([w] { return !w->link().identity().firmwareversion.isEmpty(); }, timeoutMs) ? w : nullptr;
     }
 
     template <typename T> T *child(const char *name) const

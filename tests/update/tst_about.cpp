@@ -1,6 +1,6 @@
-#include "../unit/layerwindow.h"
-#include "ui/aboutcube.h"
-#include "ui/tsvformabout.h"
+#include "support/layerwindow.h"
+#include "update/aboutcube.h"
+#include "update/tsvformabout.h"
 
 #include <QMouseEvent>
 #include <QPointer>

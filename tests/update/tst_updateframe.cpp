@@ -1,4 +1,4 @@
-#include "../unit/layerwindow.h"
+#include "support/layerwindow.h"
 #include "httptestserver.h"
 #include "updatefixture.h"
 #include "update/aniindicator.h"

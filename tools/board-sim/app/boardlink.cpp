@@ -1,6 +1,8 @@
 #include "boardlink.h"
 
 #include "bytelog.h"
+#include "keyevents.h"
+#include "simboard.h"
 #include "timelog.h"
 
 BoardLink::BoardLink(SimBoard &board, const FaultOptions &faults, ByteLog &byteLog,
@@ -20,6 +22,9 @@ BoardLink::BoardLink(SimBoard &board, const FaultOptions &faults, ByteLog &byteL
 void BoardLink::start()
 {
     m_scheduler.sendFlood(m_faults.floodBytes);
+    const BoardOptions &options = m_session.board().options();
+    if (!options.keyEvents.isEmpty()) // the session owns it
+        (new KeyEvents(m_session, options.keyEvents, options.keyInterval, options.keyRepeat))->start();
 }
 
 void BoardLink::feed(const QByteArray &bytes)

@@ -22,7 +22,7 @@ public:
     BoardLink(SimBoard &board, const FaultOptions &faults, ByteLog &byteLog, TimeLog &timeLog,
               ReplyScheduler::Writer writer, QObject *parent = nullptr);
 
-    // Call once the link is open (starts the flood, if any).
+    // Call once the link is open (starts the flood and the key events, if any).
     void start();
     void feed(const QByteArray &bytes);
 

@@ -55,3 +55,14 @@ QByteArray boardModelWords(BoardModel model)
 {
     return QByteArray(entryFor(model).words);
 }
+
+bool hasFallSensor(BoardModel model)
+{
+    const QByteArray words = boardModelWords(model);
+    return words.contains("UART") || words.contains("2216");
+}
+
+bool hasRadioReceiver(BoardModel model)
+{
+    return boardModelWords(model).contains("2216");
+}

@@ -15,3 +15,7 @@ QString boardModelName(BoardModel model);
 QStringList boardModelNames();
 // The model words as they appear in the identity reply.
 QByteArray boardModelWords(BoardModel model);
+// What the host infers from the model words: the fall sensor comes with "UART" and "2216"
+// boards, the radio remote's receiver with "2216" boards.
+bool hasFallSensor(BoardModel model);
+bool hasRadioReceiver(BoardModel model);

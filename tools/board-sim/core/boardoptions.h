@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QString>
 
 #include <chrono>
@@ -11,4 +12,7 @@ struct BoardOptions {
     QString storageDir;                           // empty: the files live in memory
     std::chrono::milliseconds formatTime{1500};   // from "Format+Start" to "Format+OK"
     FileListForm fileListForm = FileListForm::Json;
+    QByteArrayList keyEvents;                     // game-pad events ("7D") played on every link
+    std::chrono::milliseconds keyInterval{500};   // between two of them
+    bool keyRepeat = false;                       // start over after the last
 };

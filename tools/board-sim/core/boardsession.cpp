@@ -36,6 +36,30 @@ void BoardSession::replyAfter(std::chrono::milliseconds delay, const QByteArray 
     });
 }
 
+void BoardSession::startStream(std::chrono::milliseconds interval, std::function<QByteArray()> next)
+{
+    if (m_closed)
+        return;
+    m_streamNext = std::move(next);
+    if (!m_stream) {
+        m_stream = new QTimer(this);
+        m_stream->setTimerType(Qt::PreciseTimer);
+        connect(m_stream, &QTimer::timeout, this, [this] { reply(m_streamNext()); });
+    }
+    m_stream->start(interval);
+}
+
+void BoardSession::stopStream()
+{
+    if (m_stream)
+        m_stream->stop();
+}
+
+bool BoardSession::isStreaming() const
+{
+    return m_stream && m_stream->isActive();
+}
+
 void BoardSession::note(const QByteArray &text)
 {
     emit noted(text);
@@ -64,6 +88,7 @@ void BoardSession::endLines()
 void BoardSession::close()
 {
     m_closed = true;
+    stopStream();
     m_raw = nullptr;
     m_lines = nullptr;
 }

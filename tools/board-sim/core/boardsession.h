@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 
+class QTimer;
 class SimBoard;
 
 // The board's side of one link: the received byte stream, cut into command lines at CR LF
@@ -44,6 +45,11 @@ public:
     // A reply that the board sends later (a finished run, a finished erase). Dropped when
     // the link closes first.
     void replyAfter(std::chrono::milliseconds delay, const QByteArray &bytes);
+    // Replies the board sends on its own at a steady pace (sensor readings): next() gives
+    // each one. Starting again replaces the stream; it ends with stopStream() or close().
+    void startStream(std::chrono::milliseconds interval, std::function<QByteArray()> next);
+    void stopStream();
+    bool isStreaming() const;
     // Something the board did or refused that a line alone does not show (a refused file
     // name, a stored file); goes to the time log.
     void note(const QByteArray &text);
@@ -76,4 +82,6 @@ private:
     bool m_closed = false;
     RawConsumer m_raw;
     LineConsumer m_lines;
+    QTimer *m_stream = nullptr;
+    std::function<QByteArray()> m_streamNext;
 };

@@ -1,5 +1,7 @@
 #include "boardstorage.h"
 
+#include "boardconf.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,7 +91,7 @@ QByteArray readAll(const QString &path, bool *ok)
 
 BoardStorage::BoardStorage()
 {
-    m_files.insert(kConfName, defaultConf());
+    m_files.insert(kConfName, BoardConf::defaults());
 }
 
 bool BoardStorage::isValidName(QByteArrayView name)
@@ -136,7 +138,7 @@ bool BoardStorage::open(const QString &dir, QString *error)
     m_dir = folder.absolutePath();
     m_files = files;
     if (!m_files.contains(kConfName))
-        return write(kConfName, defaultConf(), error);
+        return write(kConfName, BoardConf::defaults(), error);
     return true;
 }
 
@@ -256,26 +258,4 @@ bool BoardStorage::format(QString *error)
             return false;
     }
     return true;
-}
-
-QByteArray BoardStorage::defaultConf()
-{
-    // The settings as pairs in JSON notation, spread over lines. No line is empty and none
-    // holds "End": the host takes either as the end of the snapshot.
-    QByteArray text = "{\"Usart1_BaudRate\":\"9600\",\"Usart2_BaudRate\":\"9600\","
-                      "\"Usart3_BaudRate\":\"9600\",\"Usart4_BaudRate\":\"256000\",\r\n"
-                      "\"FMQ\":\"1\",\r\n";
-    const char *const sides[] = {"L", "R"};
-    const char *const keys[] = {"U", "D", "L", "R", "1", "2"};
-    for (const char *side : sides) {
-        QByteArrayList pairs;
-        for (const char *key : keys)
-            pairs << QByteArray("\"PS2_") + side + '_' + key + "\":\"#0GC1\"";
-        text += pairs.join(',') + ",\r\n";
-    }
-    QByteArrayList nrf;
-    for (int k = 1; k <= 12; ++k)
-        nrf << "\"Nrf24L" + QByteArray::number(k).rightJustified(2, '0') + "\":\"#0GC1\"";
-    text += nrf.join(',') + "}\r\n";
-    return text;
 }

@@ -54,7 +54,6 @@ public:
     // Erases every file but "conf".
     bool format(QString *error);
 
-    static QByteArray defaultConf();
 
 private:
     bool checkName(const QByteArray &name, QString *error) const;

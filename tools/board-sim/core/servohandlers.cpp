@@ -30,6 +30,9 @@ void ServoHandlers::install(CommandTable &commands)
     commands.add([](QByteArrayView line) { return line == "#ReCK"; }, &ServoHandlers::readReference);
     commands.add([](QByteArrayView line) { return line == "#255PRAD"; }, &ServoHandlers::readAllPulses);
     commands.add(&ServoHandlers::matchesReadPulse, &ServoHandlers::readPulse);
+    // Before moves: "#255P…" is a move's shape.
+    commands.add(&ServoHandlers::matchesServoMode, &ServoHandlers::servoMode);
+    commands.add([](QByteArrayView line) { return line == "#255PCLE"; }, &ServoHandlers::factoryReset);
     commands.add(&ServoHandlers::matchesSilent, [](const QByteArray &, BoardSession &) {});
     commands.add(&ServoHandlers::matchesMove, &ServoHandlers::move);
 }
@@ -75,6 +78,23 @@ bool ServoHandlers::matchesMove(QByteArrayView line)
 void ServoHandlers::move(const QByteArray &line, BoardSession &session)
 {
     session.board().servos().move(ServoState::parseGroups(line));
+}
+
+bool ServoHandlers::matchesServoMode(QByteArrayView line)
+{
+    return line == "#255PMOD2" || line == "#255PMOD0" || line == "#255PMOD4";
+}
+
+void ServoHandlers::servoMode(const QByteArray &line, BoardSession &session)
+{
+    const char mode = line.back();
+    session.note(mode == '2' ? "bus servos: 180 degrees" : mode == '0' ? "bus servos: 270 degrees"
+                                                                       : "bus servos: 360 degrees continuous");
+}
+
+void ServoHandlers::factoryReset(const QByteArray &, BoardSession &session)
+{
+    session.note("bus servos: factory settings");
 }
 
 bool ServoHandlers::matchesSilent(QByteArrayView line)

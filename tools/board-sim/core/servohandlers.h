@@ -25,6 +25,11 @@ public:
     // One or more groups "#" n "P" p, usually closed by "T" time. No reply.
     static bool matchesMove(QByteArrayView line);
     static void move(const QByteArray &line, BoardSession &session);
+    // "#255PMOD2" / "#255PMOD0" / "#255PMOD4": every bus servo to 180 / 270 degrees / 360
+    // continuous. "#255PCLE": every bus servo back to its factory settings. No reply.
+    static bool matchesServoMode(QByteArrayView line);
+    static void servoMode(const QByteArray &line, BoardSession &session);
+    static void factoryReset(const QByteArray &line, BoardSession &session);
     // Commands the board obeys silently: unlock, set ID, stop, MP3, delay.
     static bool matchesSilent(QByteArrayView line);
 };

@@ -1,5 +1,7 @@
 #include "simoptions.h"
 
+#include "keyevents.h"
+
 #include <QCommandLineParser>
 
 #include <limits>
@@ -54,6 +56,15 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
         QStringLiteral("  it keeps \"conf\"."),
         QStringLiteral("- A file command naming a missing file, or a name holding \"/\", \"\\\", \"..\" or"),
         QStringLiteral("  control bytes, gets no reply; the time log notes why."),
+        QStringLiteral("Settings: in \"conf\" (\"#FRead-conf\" reads it), made with defaults when missing."),
+        QStringLiteral("- \"#Baud<k>=<rate>\" (k 1-4; 9600, 19200, 38400, 57600, 115200, and for UART 4"),
+        QStringLiteral("  128000, 256000) answers \"Baud<k>+<rate>+OK\"; \"#FMQENABLE\" and \"#FMQDISABLE\""),
+        QStringLiteral("  answer \"FMQENABLE\" and \"FMQDISABLE\"; \"#PS2#1K...#12K...\" answers \"PS2+OK\"."),
+        QStringLiteral("- Models 2216 and uart2216: \"#Nrf#1K...#12K...\" answers \"Nrf24L01+OK\"."),
+        QStringLiteral("- Models uart, 2216 and uart2216: \"#SMPU6050\" streams \"MPU6050-P:<p>,R:<r>,Y:<y>\""),
+        QStringLiteral("  20 times a second until \"#NMPU6050\"; \"#Mpu.1.+ppp.+rrr.tt.<command>\" answers"),
+        QStringLiteral("  \"Mpu.1.+OK\"."),
+        QStringLiteral("- Servo modes, factory reset and \"#USB2U<k>\" have no reply; the time log notes them."),
     }.join(u'\n'));
     // Our own help option: addHelpOption() would also bring Qt's --help-all.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -100,6 +111,13 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
         {QStringLiteral("file-list"),
          QStringLiteral("Form of the file list: json (default) or lines (\"Name:<name> Size:<bytes>\" per file)."),
          QStringLiteral("FORM")},
+        {QStringLiteral("key-events"),
+         QStringLiteral("Game-pad key events sent to every link after it opens, e.g. 7D,7U,13D: each a key "
+                        "code and D (pressed) or U (released); the board sends \"Key=7D\" and so on."),
+         QStringLiteral("LIST")},
+        {QStringLiteral("key-interval"),
+         QStringLiteral("Milliseconds before each key event (default 500)."), QStringLiteral("MS")},
+        {QStringLiteral("key-repeat"), QStringLiteral("Play the key events again and again while the link is open.")},
         {QStringLiteral("drop-after"),
          QStringLiteral("Close the link after N command lines (the pty: close it and exit 0)."),
          QStringLiteral("N")},
@@ -169,6 +187,24 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
         else
             return fail(QStringLiteral("--file-list expects json or lines, got \"%1\"").arg(form));
     }
+
+    if (parser.isSet(QStringLiteral("key-events"))) {
+        const QString list = parser.value(QStringLiteral("key-events"));
+        const std::optional<QByteArrayList> events = KeyEvents::parseList(list);
+        if (!events)
+            return fail(QStringLiteral("--key-events expects key codes each ended by U or D, e.g. 7D,7U, got \"%1\"")
+                            .arg(list));
+        board.keyEvents = *events;
+    }
+    if (parser.isSet(QStringLiteral("key-interval"))) {
+        int ms = 0;
+        if (!readNumber(parser, QStringLiteral("key-interval"), 1, 600 * 1000, ms, error))
+            return fail(error);
+        board.keyInterval = std::chrono::milliseconds(ms);
+    }
+    board.keyRepeat = parser.isSet(QStringLiteral("key-repeat"));
+    if ((parser.isSet(QStringLiteral("key-interval")) || board.keyRepeat) && board.keyEvents.isEmpty())
+        return fail(QStringLiteral("--key-interval and --key-repeat need --key-events"));
 
     FaultOptions &faults = result.faults;
     if (parser.isSet(QStringLiteral("chunk"))

@@ -1,11 +1,16 @@
 // The board's commands, driven through a BoardSession as a link would: servo read-back, the
-// reference pose, the file manager and both downloads. Files live in memory here;
-// tst_boardstorage covers the storage folder.
+// reference pose, the file manager, both downloads, the board's settings and its sensor.
+// Files live in memory here; tst_boardstorage covers the storage folder.
 #include "batchdownload.h"
+#include "boardconf.h"
 #include "boardsession.h"
+#include "keyevents.h"
 #include "listdownload.h"
+#include "mpuhandlers.h"
 #include "simboard.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,8 +20,8 @@ namespace {
 
 // A session on its own board, with every reply and note collected.
 struct Fixture {
-    explicit Fixture(const BoardOptions &options = {})
-        : board(BoardModel::Uart, "V1170316", options)
+    explicit Fixture(const BoardOptions &options = {}, BoardModel model = BoardModel::Uart)
+        : board(model, "V1170316", options)
         , session(board)
     {
         QObject::connect(&session, &BoardSession::replyReady, [this](const QByteArray &b) { replies << b; });
@@ -47,11 +52,38 @@ struct Fixture {
         return list;
     }
 
+    // What the host makes of "#FRead-conf": its snapshot rules (quotes and "{" dropped, "}"
+    // and "," end a line, ":" becomes "="), read as key=value lines.
+    QMap<QByteArray, QByteArray> snapshot()
+    {
+        const QByteArrayList reply = send("#FRead-conf");
+        QMap<QByteArray, QByteArray> values;
+        if (reply.size() != 1)
+            return values;
+        QByteArray text = reply[0];
+        text.replace('"', "").replace('{', "").replace('}', "\r\n").replace(':', "=").replace(',', "\r\n");
+        for (const QByteArray &line : text.split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0)
+                values.insert(line.first(equals), line.sliced(equals + 1).trimmed());
+        }
+        return values;
+    }
+
     SimBoard board;
     BoardSession session;
     QByteArrayList replies;
     QByteArrayList notes;
 };
+
+// "#PS2#1K" c1 "#2K" c2 … "#12K" c12 (or "#Nrf…").
+QByteArray keyMapLine(const QByteArray &prefix, const QByteArrayList &commands)
+{
+    QByteArray line = prefix;
+    for (qsizetype k = 0; k < commands.size(); ++k)
+        line += '#' + QByteArray::number(k + 1) + 'K' + commands[k];
+    return line;
+}
 
 // "#1P<p1>#2P<p2>…#32P<p32>" with every channel at 1500 except those given.
 QByteArray allChannels(const QMap<int, int> &except = {})
@@ -99,6 +131,20 @@ private slots:
     void batchDownload();
     void batchDownloadSizes_data();
     void batchDownloadSizes();
+    void settingsChanges_data();
+    void settingsChanges();
+    void keyMaps_data();
+    void keyMaps();
+    void refusedSettings_data();
+    void refusedSettings();
+    void commandsWithoutReply_data();
+    void commandsWithoutReply();
+    void sensorStream();
+    void sensorReadingsMove();
+    void sensorSetUp_data();
+    void sensorSetUp();
+    void keyEvents_data();
+    void keyEvents();
 };
 
 void TestBoardCommands::referenceRoundTrip()
@@ -210,7 +256,7 @@ void TestBoardCommands::fileList_data()
     QTest::addColumn<QByteArrayList>("remove"); // names to remove
     QTest::addColumn<bool>("lines");
     QTest::addColumn<QByteArray>("expected");
-    const QByteArray conf = QByteArray::number(BoardStorage::defaultConf().size());
+    const QByteArray conf = QByteArray::number(BoardConf::defaults().size());
     QTest::newRow("settings file only")
         << QByteArrayList{} << QByteArrayList{} << false
         << QByteArray("{\"FileList\":[{\"name\":\"conf\",\"size\":" + conf + "}]}\r\n");
@@ -421,6 +467,234 @@ void TestBoardCommands::batchDownloadSizes()
         f.session.receive(data.sliced(at, qMin<qsizetype>(BatchDownload::kBlockSize, data.size() - at)));
     QCOMPARE(f.replies, expected);
     QCOMPARE(f.board.storage().read("a.txt"), data); // replaced
+}
+
+void TestBoardCommands::settingsChanges_data()
+{
+    using Values = QMap<QByteArray, QByteArray>;
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QByteArrayList>("replies");
+    QTest::addColumn<Values>("changed"); // keys of the snapshot that differ from the defaults
+    QTest::newRow("UART 1") << QByteArrayList{"#Baud1=115200"} << QByteArrayList{"Baud1+115200+OK\r\n"}
+                            << Values{{"Usart1_BaudRate", "115200"}};
+    QTest::newRow("UART 2") << QByteArrayList{"#Baud2=38400"} << QByteArrayList{"Baud2+38400+OK\r\n"}
+                            << Values{{"Usart2_BaudRate", "38400"}};
+    QTest::newRow("UART 3 back to its default") << QByteArrayList{"#Baud3=9600"}
+                                                << QByteArrayList{"Baud3+9600+OK\r\n"} << Values{};
+    QTest::newRow("UART 4 128000") << QByteArrayList{"#Baud4=128000"} << QByteArrayList{"Baud4+128000+OK\r\n"}
+                                   << Values{{"Usart4_BaudRate", "128000"}};
+    QTest::newRow("last rate wins") << QByteArrayList{"#Baud4=19200", "#Baud4=57600"}
+                                    << QByteArrayList{"Baud4+19200+OK\r\n", "Baud4+57600+OK\r\n"}
+                                    << Values{{"Usart4_BaudRate", "57600"}};
+    QTest::newRow("buzzer off") << QByteArrayList{"#FMQDISABLE"} << QByteArrayList{"FMQDISABLE\r\n"}
+                                << Values{{"FMQ", "0"}};
+    QTest::newRow("buzzer off and on") << QByteArrayList{"#FMQDISABLE", "#FMQENABLE"}
+                                       << QByteArrayList{"FMQDISABLE\r\n", "FMQENABLE\r\n"} << Values{};
+}
+
+void TestBoardCommands::settingsChanges()
+{
+    using Values = QMap<QByteArray, QByteArray>;
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QByteArrayList, replies);
+    QFETCH(Values, changed);
+    Fixture f;
+    const Values defaults = f.snapshot();
+    QCOMPARE(defaults.size(), 29);
+    QCOMPARE(f.send(lines), replies);
+    Values expected = defaults;
+    expected.insert(changed);
+    QCOMPARE(f.snapshot(), expected);
+}
+
+void TestBoardCommands::keyMaps_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArrayList>("keys");
+    QTest::newRow("game-pad") << QByteArray("#PS2") << QByteArray("PS2+OK\r\n") << BoardConf::ps2Keys();
+    QTest::newRow("radio remote") << QByteArray("#Nrf") << QByteArray("Nrf24L01+OK\r\n") << BoardConf::nrf24Keys();
+}
+
+void TestBoardCommands::keyMaps()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArrayList, keys);
+    Fixture f({}, BoardModel::Uart2216);
+
+    // The defaults the host sends leave the file as it was, byte for byte.
+    QCOMPARE(f.send(keyMapLine(prefix, QByteArrayList(12, "#0GC1"))), QByteArrayList{reply});
+    QCOMPARE(f.board.storage().read(BoardStorage::kConfName), BoardConf::defaults());
+
+    // Every command lands under its own key, as typed: empty, with markers of other keys'
+    // numbers, with "," and ":" (the host's snapshot splits those, the board does not), GBK.
+    QByteArrayList commands;
+    for (int k = 1; k <= 12; ++k)
+        commands << "#" + QByteArray::number(k) + "GC" + QByteArray::number(13 - k);
+    commands[1] = "";
+    commands[2] = "#1K#12GC1";
+    commands[3] = "a,b:c";
+    commands[4] = "#\xb6\xaf\xd7\xf7GC1";
+    QCOMPARE(f.send(keyMapLine(prefix, commands)), QByteArrayList{reply});
+    const QByteArray conf = f.board.storage().read(BoardStorage::kConfName).value_or("");
+    for (qsizetype k = 0; k < 12; ++k)
+        QCOMPARE(BoardConf::value(conf, keys[k]), std::optional<QByteArray>(commands[k]));
+    QCOMPARE(f.snapshot().value(keys[11]), QByteArray("#12GC1"));
+}
+
+void TestBoardCommands::refusedSettings_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<BoardModel>("model");
+    const QByteArray ps2 = keyMapLine("#PS2", QByteArrayList(12, "#0GC1"));
+    QTest::newRow("UART 5") << QByteArray("#Baud5=9600") << BoardModel::Uart;
+    QTest::newRow("UART 0") << QByteArray("#Baud0=9600") << BoardModel::Uart;
+    QTest::newRow("two-digit UART") << QByteArray("#Baud12=9600") << BoardModel::Uart;
+    QTest::newRow("rate only UART 4 has") << QByteArray("#Baud1=256000") << BoardModel::Uart;
+    QTest::newRow("rate not offered") << QByteArray("#Baud2=4800") << BoardModel::Uart;
+    QTest::newRow("no rate") << QByteArray("#Baud3=") << BoardModel::Uart;
+    QTest::newRow("rate with a tail") << QByteArray("#Baud1=115200x") << BoardModel::Uart;
+    QTest::newRow("rate with a blank") << QByteArray("#Baud1= 9600") << BoardModel::Uart;
+    QTest::newRow("key map short") << QByteArray("#PS2#1K#0GC1#2K#0GC1") << BoardModel::Uart;
+    QTest::newRow("key map out of order") << QByteArray(ps2).replace("#3K", "#4K") << BoardModel::Uart;
+    QTest::newRow("key map with a quote") << QByteArray(ps2).replace("#5K#0GC1", "#5K#0\"GC1") << BoardModel::Uart;
+    QTest::newRow("key map with a lone LF") << QByteArray(ps2).replace("#5K#0GC1", "#5K#0\nGC1") << BoardModel::Uart;
+    QTest::newRow("radio map without a receiver") << keyMapLine("#Nrf", QByteArrayList(12, "#0GC1"))
+                                                  << BoardModel::Uart;
+    QTest::newRow("fall sensor without one") << QByteArray("#Mpu.1.+012.-005.05.#0GC1") << BoardModel::Plain;
+    QTest::newRow("fall sensor readings without one") << QByteArray("#SMPU6050") << BoardModel::Plain;
+    QTest::newRow("pitch without its zeros") << QByteArray("#Mpu.1.+12.-005.05.#0GC1") << BoardModel::Uart;
+    QTest::newRow("pitch without sign") << QByteArray("#Mpu.1.012.-005.05.#0GC1") << BoardModel::Uart;
+    QTest::newRow("tolerance one digit") << QByteArray("#Mpu.1.+012.-005.5.#0GC1") << BoardModel::Uart;
+    QTest::newRow("empty fields") << QByteArray("#Mpu.1....#0GC1") << BoardModel::Uart;
+    QTest::newRow("no command field") << QByteArray("#Mpu.1.+012.-005.05") << BoardModel::Uart;
+}
+
+void TestBoardCommands::refusedSettings()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(BoardModel, model);
+    Fixture f({}, model);
+    QVERIFY(f.send(line).isEmpty());
+    QCOMPARE(f.notes.size(), 1);
+    QCOMPARE(f.board.storage().read(BoardStorage::kConfName), BoardConf::defaults());
+    QVERIFY(!f.session.isStreaming());
+    QCOMPARE(f.send("#FMQENABLE"), QByteArrayList{"FMQENABLE\r\n"});
+}
+
+void TestBoardCommands::commandsWithoutReply_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("note");
+    QTest::newRow("180 degrees") << QByteArray("#255PMOD2") << QByteArray("bus servos: 180 degrees");
+    QTest::newRow("270 degrees") << QByteArray("#255PMOD0") << QByteArray("bus servos: 270 degrees");
+    QTest::newRow("360 degrees") << QByteArray("#255PMOD4") << QByteArray("bus servos: 360 degrees continuous");
+    QTest::newRow("factory reset") << QByteArray("#255PCLE") << QByteArray("bus servos: factory settings");
+    QTest::newRow("USB to UART 1") << QByteArray("#USB2U1") << QByteArray("USB passed through to UART 1");
+    QTest::newRow("USB to UART 4") << QByteArray("#USB2U4") << QByteArray("USB passed through to UART 4");
+}
+
+void TestBoardCommands::commandsWithoutReply()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, note);
+    Fixture f;
+    QVERIFY(f.send(line).isEmpty());
+    QCOMPARE(f.notes, QByteArrayList{note});
+    QCOMPARE(f.send("#255PRAD"), QByteArrayList{"PWMR" + allChannels() + "\r\n"});
+}
+
+void TestBoardCommands::sensorStream()
+{
+    Fixture f;
+    QVERIFY(f.send("#SMPU6050").isEmpty());
+    QVERIFY(f.session.isStreaming());
+    f.send("#SMPU6050"); // keeps the one stream
+    QTRY_VERIFY_WITH_TIMEOUT(f.replies.size() >= 3, 5000);
+    QCOMPARE(f.replies.mid(0, 3), (QByteArrayList{MpuHandlers::reading(0), MpuHandlers::reading(1),
+                                                  MpuHandlers::reading(2)}));
+    QVERIFY(f.send("#NMPU6050").isEmpty());
+    QVERIFY(!f.session.isStreaming());
+    f.send("#NMPU6050"); // the host's second stop on closing its dialog
+    QVERIFY(!f.session.isStreaming());
+
+    // A closed link streams no more.
+    f.send("#SMPU6050");
+    f.session.close();
+    QVERIFY(!f.session.isStreaming());
+}
+
+void TestBoardCommands::sensorReadingsMove()
+{
+    // Whole degrees in the host's range, and a live row that keeps changing.
+    static const QRegularExpression form(QStringLiteral("^MPU6050-P:(-?\\d+),R:(-?\\d+),Y:(-?\\d+)\r\n$"));
+    QSet<QByteArray> distinct;
+    for (int n = 0; n < 200; ++n) {
+        const QByteArray reading = MpuHandlers::reading(n);
+        const QRegularExpressionMatch match = form.match(QString::fromLatin1(reading));
+        QVERIFY2(match.hasMatch(), reading.constData());
+        for (int field = 1; field <= 3; ++field)
+            QVERIFY(qAbs(match.captured(field).toInt()) <= 400);
+        distinct.insert(reading);
+    }
+    QVERIFY(distinct.size() > 100);
+}
+
+void TestBoardCommands::sensorSetUp_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("note");
+    QTest::newRow("pitch 12, roll -5") << QByteArray("#Mpu.1.+012.-005.05.#0GC1")
+                                       << QByteArray("fall sensor set: pitch +012 roll -005 tolerance 05 command #0GC1");
+    QTest::newRow("all zero") << QByteArray("#Mpu.1.+000.+000.00.#0GC1")
+                              << QByteArray("fall sensor set: pitch +000 roll +000 tolerance 00 command #0GC1");
+    QTest::newRow("command with dots") << QByteArray("#Mpu.1.+400.-400.50.#a.bGC1")
+                                       << QByteArray("fall sensor set: pitch +400 roll -400 tolerance 50 command #a.bGC1");
+    QTest::newRow("command without its hash") << QByteArray("#Mpu.1.-001.+001.07.0GC1")
+                                              << QByteArray("fall sensor set: pitch -001 roll +001 tolerance 07 command 0GC1");
+    QTest::newRow("empty command") << QByteArray("#Mpu.1.+001.+002.03.")
+                                   << QByteArray("fall sensor set: pitch +001 roll +002 tolerance 03 command ");
+}
+
+void TestBoardCommands::sensorSetUp()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, note);
+    Fixture f({}, BoardModel::M2216);
+    QCOMPARE(f.send(line), QByteArrayList{"Mpu.1.+OK\r\n"});
+    QCOMPARE(f.notes, QByteArrayList{note});
+}
+
+void TestBoardCommands::keyEvents_data()
+{
+    QTest::addColumn<QByteArrayList>("events");
+    QTest::addColumn<bool>("repeat");
+    QTest::addColumn<QByteArrayList>("expected"); // the first replies
+    QTest::newRow("once") << QByteArrayList{"7U", "7D"} << false << QByteArrayList{"Key=7U\r\n", "Key=7D\r\n"};
+    QTest::newRow("again and again")
+        << QByteArrayList{"13D", "13U"} << true
+        << QByteArrayList{"Key=13D\r\n", "Key=13U\r\n", "Key=13D\r\n", "Key=13U\r\n", "Key=13D\r\n"};
+}
+
+void TestBoardCommands::keyEvents()
+{
+    QFETCH(QByteArrayList, events);
+    QFETCH(bool, repeat);
+    QFETCH(QByteArrayList, expected);
+    Fixture f;
+    auto *keys = new KeyEvents(f.session, events, 1ms, repeat);
+    keys->start();
+    QVERIFY(f.replies.isEmpty()); // not before the first interval
+    QTRY_VERIFY_WITH_TIMEOUT(f.replies.size() >= expected.size(), 5000);
+    QCOMPARE(f.replies.mid(0, expected.size()), expected);
+    if (!repeat) {
+        QVERIFY(!keys->isRunning());
+        QCOMPARE(f.replies.size(), expected.size());
+    }
+    // They end with the link.
+    f.session.close();
+    QTRY_VERIFY(!keys->isRunning());
 }
 
 QTEST_GUILESS_MAIN(TestBoardCommands)

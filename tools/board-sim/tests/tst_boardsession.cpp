@@ -141,6 +141,11 @@ void TestBoardSession::unansweredLinesAreRecorded_data()
     QTest::newRow("end of download without one") << QByteArray("#Stop");
     QTest::newRow("read channel 0") << QByteArray("#0PRAD");
     QTest::newRow("read channel 33") << QByteArray("#33PRAD");
+    QTest::newRow("servo mode") << QByteArray("#255PMOD2");
+    QTest::newRow("factory reset") << QByteArray("#255PCLE");
+    QTest::newRow("USB to UART") << QByteArray("#USB2U3");
+    QTest::newRow("sensor stop") << QByteArray("#NMPU6050");
+    QTest::newRow("rate not offered") << QByteArray("#Baud1=4800");
 }
 
 void TestBoardSession::unansweredLinesAreRecorded()

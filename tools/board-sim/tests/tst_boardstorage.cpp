@@ -1,5 +1,7 @@
 // The board's files in a folder: what the folder holds at start, what each change does on
-// disk, and that no name from the host reaches outside the folder.
+// disk, and that no name from the host reaches outside the folder. Also the settings file's
+// pairs, which the settings commands change in place.
+#include "boardconf.h"
 #include "boardsession.h"
 #include "boardstorage.h"
 #include "simboard.h"
@@ -68,6 +70,10 @@ private slots:
     void nothingEscapesTheFolder_data();
     void nothingEscapesTheFolder();
     void unusableFolder();
+    void confDefaults();
+    void confChange_data();
+    void confChange();
+    void settingsReachTheFolder();
 };
 
 void TestBoardStorage::nameGuard_data()
@@ -122,7 +128,7 @@ void TestBoardStorage::folderAtStart()
     // Regular files only; the settings file is created.
     QCOMPARE(names(storage), (QByteArrayList{"5.txt", "conf", kChineseName}));
     QCOMPARE(storage.read(kChineseName), QByteArray("#2P1500T100\r\n"));
-    QCOMPARE(readFile(dir + "/conf"), BoardStorage::defaultConf());
+    QCOMPARE(readFile(dir + "/conf"), BoardConf::defaults());
 
     // An existing settings file is the board's own.
     writeFile(dir + "/conf", "{\"FMQ\":\"0\"}\r\n");
@@ -212,6 +218,94 @@ void TestBoardStorage::unusableFolder()
     QString error;
     QVERIFY(!storage.open(root.filePath("plain"), &error));
     QVERIFY(error.contains("plain"));
+}
+
+void TestBoardStorage::confDefaults()
+{
+    const QByteArray conf = BoardConf::defaults();
+    QMap<QByteArray, QByteArray> expected{{"Usart1_BaudRate", "9600"}, {"Usart2_BaudRate", "9600"},
+                                          {"Usart3_BaudRate", "9600"}, {"Usart4_BaudRate", "256000"},
+                                          {"FMQ", "1"}};
+    for (const QByteArray &key : BoardConf::ps2Keys() + BoardConf::nrf24Keys())
+        expected.insert(key, "#0GC1");
+    QCOMPARE(expected.size(), 29);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(BoardConf::value(conf, it.key()), std::optional<QByteArray>(it.value()));
+    QCOMPARE(conf.count('"'), 29 * 4);
+    // The host ends its snapshot at an empty line or at "End".
+    QVERIFY(!conf.contains("\r\n\r\n"));
+    QVERIFY(!conf.contains("End"));
+    QVERIFY(conf.startsWith('{') && conf.endsWith("}\r\n"));
+}
+
+void TestBoardStorage::confChange_data()
+{
+    QTest::addColumn<QByteArray>("conf");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("replaced in place") << QByteArray("{\"FMQ\":\"1\",\r\n\"X\":\"y\"}\r\n") << QByteArray("FMQ")
+                                       << QByteArray("0") << QByteArray("{\"FMQ\":\"0\",\r\n\"X\":\"y\"}\r\n");
+    QTest::newRow("blanks around the colon") << QByteArray("{ \"FMQ\" : \"1\" }") << QByteArray("FMQ")
+                                             << QByteArray("0") << QByteArray("{ \"FMQ\" : \"0\" }");
+    QTest::newRow("a value named like the key")
+        << QByteArray("{\"A\":\"FMQ\",\"FMQ\":\"1\"}") << QByteArray("FMQ") << QByteArray("0")
+        << QByteArray("{\"A\":\"FMQ\",\"FMQ\":\"0\"}");
+    QTest::newRow("empty value") << QByteArray("{\"PS2_L_U\":\"\"}") << QByteArray("PS2_L_U")
+                                 << QByteArray("#1GC1") << QByteArray("{\"PS2_L_U\":\"#1GC1\"}");
+    QTest::newRow("missing key added") << QByteArray("{\"X\":\"y\"}\r\n") << QByteArray("FMQ") << QByteArray("0")
+                                       << QByteArray("{\"X\":\"y\",\"FMQ\":\"0\"}\r\n");
+    QTest::newRow("empty object") << QByteArray("{\r\n}\r\n") << QByteArray("FMQ") << QByteArray("0")
+                                  << QByteArray("{\r\n\"FMQ\":\"0\"}\r\n");
+    QTest::newRow("no object") << QByteArray("junk") << QByteArray("FMQ") << QByteArray("0")
+                               << QByteArray("junk{\"FMQ\":\"0\"}\r\n");
+}
+
+void TestBoardStorage::confChange()
+{
+    QFETCH(QByteArray, conf);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, expected);
+    const QByteArray changed = BoardConf::withValue(conf, key, value);
+    QCOMPARE(changed, expected);
+    QCOMPARE(BoardConf::value(changed, key), std::optional<QByteArray>(value));
+}
+
+void TestBoardStorage::settingsReachTheFolder()
+{
+    QTemporaryDir root;
+    const QString dir = root.filePath("board");
+    QVERIFY(QDir().mkpath(dir));
+    // A file of the board's own: a key the simulator does not know, one of its keys missing.
+    writeFile(dir + "/conf", "{\"Usart1_BaudRate\":\"9600\",\r\n\"Extra\":\"kept\"}\r\n");
+    SimBoard board(BoardModel::Plain, "V1170316");
+    QString error;
+    QVERIFY2(board.storage().open(dir, &error), qPrintable(error));
+    BoardSession session(board);
+    QByteArrayList replies;
+    connect(&session, &BoardSession::replyReady, [&replies](const QByteArray &b) { replies << b; });
+
+    session.receive("#Baud1=57600\r\n#FMQDISABLE\r\n");
+    QCOMPARE(replies, (QByteArrayList{"Baud1+57600+OK\r\n", "FMQDISABLE\r\n"}));
+    QCOMPARE(readFile(dir + "/conf"),
+             QByteArray("{\"Usart1_BaudRate\":\"57600\",\r\n\"Extra\":\"kept\",\"FMQ\":\"0\"}\r\n"));
+
+    // A deleted settings file comes back with the defaults and the change.
+    session.receive("#FDel-conf\r\n#Baud2=19200\r\n");
+    QCOMPARE(replies.last(), QByteArray("Baud2+19200+OK\r\n"));
+    QCOMPARE(readFile(dir + "/conf"), BoardConf::withValue(BoardConf::defaults(), "Usart2_BaudRate", "19200"));
+
+    // What a restarted board reads back.
+    SimBoard restarted(BoardModel::Plain, "V1170316");
+    QVERIFY(restarted.storage().open(dir, &error));
+    BoardSession again(restarted);
+    QByteArrayList read;
+    connect(&again, &BoardSession::replyReady, [&read](const QByteArray &b) { read << b; });
+    again.receive("#FRead-conf\r\n");
+    QCOMPARE(read.size(), 1);
+    QVERIFY(read[0].startsWith("#Start\r\n{\"Usart1_BaudRate\":\"9600\",\"Usart2_BaudRate\":\"19200\""));
+    QVERIFY(read[0].endsWith("}\r\n#End\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBoardStorage)

@@ -23,7 +23,7 @@ void TestSimOptions::fullCommandLine()
         {"sim", "--tcp", "0", "--pty", "--model", "uart2216", "--firmware", "V1180101", "--chunk", "3",
          "--log", "rx.bin", "--timelog", "t.log", "--latency", "25", "--silence", "--garbage", "--seed",
          "77", "--flood", "4096", "--drop-after", "2", "--storage", "files", "--format-time", "40",
-         "--file-list", "lines"},
+         "--file-list", "lines", "--key-events", "7U, 7D,123D", "--key-interval", "40", "--key-repeat"},
         o);
     QCOMPARE(r.status, SimOptions::Status::Ok);
     QCOMPARE(o.tcpPort, std::optional<quint16>(0));
@@ -41,6 +41,9 @@ void TestSimOptions::fullCommandLine()
     QCOMPARE(o.board.storageDir, QStringLiteral("files"));
     QCOMPARE(o.board.formatTime, 40ms);
     QCOMPARE(o.board.fileListForm, BoardOptions::FileListForm::Lines);
+    QCOMPARE(o.board.keyEvents, (QByteArrayList{"7U", "7D", "123D"}));
+    QCOMPARE(o.board.keyInterval, 40ms);
+    QVERIFY(o.board.keyRepeat);
 }
 
 void TestSimOptions::defaults()
@@ -56,6 +59,9 @@ void TestSimOptions::defaults()
     QVERIFY(o.board.storageDir.isEmpty());
     QCOMPARE(o.board.formatTime, 1500ms);
     QCOMPARE(o.board.fileListForm, BoardOptions::FileListForm::Json);
+    QVERIFY(o.board.keyEvents.isEmpty());
+    QCOMPARE(o.board.keyInterval, 500ms);
+    QVERIFY(!o.board.keyRepeat);
 }
 
 void TestSimOptions::badOptions_data()
@@ -77,6 +83,15 @@ void TestSimOptions::badOptions_data()
     QTest::newRow("empty storage folder") << QStringList{"--pty", "--storage", ""};
     QTest::newRow("format time not a number") << QStringList{"--pty", "--format-time", "1s"};
     QTest::newRow("unknown list form") << QStringList{"--pty", "--file-list", "xml"};
+    QTest::newRow("key without U or D") << QStringList{"--pty", "--key-events", "7"};
+    QTest::newRow("key ended otherwise") << QStringList{"--pty", "--key-events", "7U,7X"};
+    QTest::newRow("key code not a number") << QStringList{"--pty", "--key-events", "AU"};
+    QTest::newRow("key code too long") << QStringList{"--pty", "--key-events", "1234D"};
+    QTest::newRow("empty key entry") << QStringList{"--pty", "--key-events", "7U,,7D"};
+    QTest::newRow("no key events") << QStringList{"--pty", "--key-events", ""};
+    QTest::newRow("key interval zero") << QStringList{"--pty", "--key-events", "7U", "--key-interval", "0"};
+    QTest::newRow("key interval alone") << QStringList{"--pty", "--key-interval", "100"};
+    QTest::newRow("key repeat alone") << QStringList{"--pty", "--key-repeat"};
 }
 
 void TestSimOptions::badOptions()
@@ -98,7 +113,8 @@ void TestSimOptions::helpListsEveryOption()
     QCOMPARE(r.status, SimOptions::Status::Help);
     for (const char *name : {"--tcp", "--pty", "--model", "--firmware", "--chunk", "--log", "--timelog",
                              "--latency", "--silence", "--garbage", "--seed", "--flood", "--drop-after",
-                             "--storage", "--format-time", "--file-list"})
+                             "--storage", "--format-time", "--file-list", "--key-events", "--key-interval",
+                             "--key-repeat"})
         QVERIFY2(r.text.contains(QLatin1String(name)), name);
 }
 

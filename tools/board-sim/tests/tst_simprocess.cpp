@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSerialPort>
+#include <QSet>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,6 +138,7 @@ private slots:
     void tcpFaultsAndDrop();
     void silenceStillRecords();
     void tcpStorageExchanges();
+    void tcpSettingsExchanges();
     void ptyAsSerialPort();
     void ptyDropEndsSimulator();
     void commandLineErrors();
@@ -286,6 +288,78 @@ void TestSimProcess::tcpStorageExchanges()
     QVERIFY(events.contains("rx #2P1400T500"));
     QVERIFY(events.contains("note stored 1.txt 26 bytes"));
     QVERIFY(events.contains("note stored walk.txt 3000 bytes"));
+    QCOMPARE(sim.stop(), QString());
+}
+
+void TestSimProcess::tcpSettingsExchanges()
+{
+    // The settings, the sensor and key events through split, junk-led replies: the fault
+    // options reach every one of them.
+    const QString dir = m_dir.filePath("settings/board");
+    const QString timeLog = m_dir.filePath("settings-time.log");
+    SimProcess sim;
+    QVERIFY(sim.start({"--tcp", "0", "--model", "uart2216", "--storage", dir, "--chunk", "3", "--garbage",
+                       "--key-events", "7U,7D", "--key-interval", "20", "--timelog", timeLog},
+                      1));
+    QTcpSocket socket;
+    QVERIFY(connectTo(socket, sim.tcpPort(0)));
+    // The replies in what arrived. Junk holds no upper-case letter and no line end, so it
+    // can neither form nor split one.
+    static const QRegularExpression reply(QStringLiteral(
+        "(Key=\\d+[UD]|Baud\\d\\+\\d+\\+OK|FMQDISABLE|FMQENABLE|PS2\\+OK|Nrf24L01\\+OK|Mpu\\.1\\.\\+OK"
+        "|MPU6050-P:-?\\d+,R:-?\\d+,Y:-?\\d+)\r\n"));
+    const auto replies = [](const QByteArray &data) {
+        QStringList found;
+        for (const QRegularExpressionMatch &match : reply.globalMatch(QString::fromLatin1(data)))
+            found << match.captured(1);
+        return found;
+    };
+
+    const QByteArray keys = readUntil(socket, "Key=7D\r\n");
+    QCOMPARE(replies(keys), (QStringList{"Key=7U", "Key=7D"}));
+    QVERIFY(keys.size() > QByteArray("Key=7U\r\nKey=7D\r\n").size()); // junk came first
+
+    socket.write("#Baud2=38400\r\n#FMQDISABLE\r\n");
+    QCOMPARE(replies(readUntil(socket, "FMQDISABLE\r\n")), (QStringList{"Baud2+38400+OK", "FMQDISABLE"}));
+    QByteArray ps2 = "#PS2";
+    for (int k = 1; k <= 12; ++k)
+        ps2 += "#" + QByteArray::number(k) + "K#" + QByteArray::number(k) + "GC1";
+    socket.write(ps2 + "\r\n" + QByteArray(ps2).replace("#PS2", "#Nrf") + "\r\n");
+    QCOMPARE(replies(readUntil(socket, "Nrf24L01+OK\r\n")), (QStringList{"PS2+OK", "Nrf24L01+OK"}));
+
+    // The block as the host reads it; the folder holds the same pairs.
+    socket.write("#FRead-conf\r\n");
+    QByteArray block = readUntil(socket, "#End\r\n");
+    block = block.sliced(block.indexOf("#Start\r\n"));
+    QVERIFY(block.endsWith("}\r\n#End\r\n"));
+    QCOMPARE(block.count("\r\n"), 7);
+    for (const char *pair : {"\"Usart2_BaudRate\":\"38400\"", "\"FMQ\":\"0\"", "\"PS2_R_1\":\"#11GC1\"",
+                             "\"Nrf24L05\":\"#5GC1\""})
+        QVERIFY2(block.contains(pair), pair);
+    QCOMPARE("#Start\r\n" + readFile(dir + "/conf") + "#End\r\n", block);
+
+    socket.write("#SMPU6050\r\n");
+    QByteArray stream;
+    while (stream.count("MPU6050-") < 4) {
+        const QByteArray more = readUntil(socket, "\r\n");
+        QVERIFY(!more.isEmpty());
+        stream += more;
+    }
+    socket.write("#NMPU6050\r\n#Mpu.1.+012.-005.05.#0GC1\r\n");
+    stream += readUntil(socket, "Mpu.1.+OK\r\n");
+    QStringList readings = replies(stream);
+    QCOMPARE(readings.takeLast(), QStringLiteral("Mpu.1.+OK"));
+    QCOMPARE(readings.filter(QStringLiteral("MPU6050-")).size(), readings.size());
+    QVERIFY(readings.size() >= 4);
+    QVERIFY(QSet<QString>(readings.cbegin(), readings.cend()).size() > 2); // the values move
+    QVERIFY(!socket.waitForReadyRead(300)); // stopped: nothing follows
+
+    socket.write("#255PMOD4\r\n#USB2U2\r\n");
+    QTRY_VERIFY(timeLogEvents(timeLog).contains("note USB passed through to UART 2"));
+    const QStringList events = timeLogEvents(timeLog);
+    QVERIFY(events.contains("rx #255PMOD4"));
+    QVERIFY(events.contains("note bus servos: 360 degrees continuous"));
+    QVERIFY(events.contains("note fall sensor set: pitch +012 roll -005 tolerance 05 command #0GC1"));
     QCOMPARE(sim.stop(), QString());
 }
 

@@ -1,0 +1,280 @@
+#include "boardsettingscontroller.h"
+
+#include "app/settings.h"
+#include "baudreplybranch.h"
+#include "boardsnapshot.h"
+#include "commandtext.h"
+#include "keyeventbranch.h"
+#include "mpuformat.h"
+#include "mpureadingbranch.h"
+#include "settingsreadbranch.h"
+#include "storage/filebranches.h"
+
+#include <QDir>
+
+namespace {
+Notice toast(const char *key, int seconds = 2)
+{
+    return Notice{QString::fromLatin1(key), {}, seconds};
+}
+} // namespace
+
+BoardSettingsController::BoardSettingsController(Host host, QObject *parent)
+    : QObject(parent), m_host(std::move(host))
+{
+    SettingsReadBranch::Hooks read;
+    read.completed = [this](const QStringList &entries) { snapshotCompleted(entries); };
+    read.timedOut = [this] { notify(toast("TsvFormOptions.ReadSetTimeOut", 3)); };
+    read.nowMs = m_host.nowMs;
+    auto readBranch = std::make_unique<SettingsReadBranch>(std::move(read));
+    m_read = readBranch.get();
+    m_branches.push_back(std::move(readBranch));
+
+    m_branches.push_back(std::make_unique<BaudReplyBranch>(
+        [this] { return m_optionsOpen && m_optionsOpen(); },
+        [this](int uart, const QString &rateText) { baudReplied(uart, rateText); }));
+    m_branches.push_back(
+        std::make_unique<MarkerBranch>(DispatchStep::Ps2Stored, Protocol::kPs2Stored, [this] {
+            // The second toast takes the first one's place, as the board's own tool does.
+            notify(toast("Tmain.PS2SetOK"));
+            notify(toast("Tmain.SetOK"));
+        }));
+    m_branches.push_back(
+        std::make_unique<KeyEventBranch>([this](const QString &keyText) { emit ps2KeyEvent(keyText); }));
+    m_branches.push_back(
+        std::make_unique<MarkerBranch>(DispatchStep::BuzzerOff, Protocol::kBuzzerOff, [this] {
+            const auto failed = m_host.settings.write({{Settings::kFMQ, QStringLiteral("0")}});
+            notify(failed ? *failed : toast("Tmain.FMQDISABLE"));
+        }));
+    m_branches.push_back(std::make_unique<MarkerBranch>(DispatchStep::BuzzerOn, Protocol::kBuzzerOn, [this] {
+        const auto failed = m_host.settings.write({{Settings::kFMQ, QStringLiteral("1")}});
+        notify(failed ? *failed : toast("Tmain.FMQENABLE"));
+    }));
+    m_branches.push_back(std::make_unique<MarkerBranch>(DispatchStep::NrfStored, Protocol::kNrfStored,
+                                                        [this] { notify(toast("Tmain.Nrf24L01OK")); }));
+    m_branches.push_back(std::make_unique<MarkerBranch>(DispatchStep::MpuStored, Protocol::kMpuStored,
+                                                        [this] { notify(toast("Tmain.MPU6050OK")); }));
+    m_branches.push_back(std::make_unique<MpuReadingBranch>(
+        [this] { return m_mpuOpen && m_mpuOpen(); },
+        [this](const QString &pitch, const QString &roll, const QString &yaw) {
+            emit mpuReading(pitch, roll, yaw);
+        }));
+}
+
+BoardSettingsController::~BoardSettingsController() = default;
+
+std::vector<std::unique_ptr<ReplyBranch>> BoardSettingsController::takeBranches()
+{
+    return std::exchange(m_branches, {});
+}
+
+void BoardSettingsController::setDialogGates(std::function<bool()> optionsOpen, std::function<bool()> mpuOpen)
+{
+    m_optionsOpen = std::move(optionsOpen);
+    m_mpuOpen = std::move(mpuOpen);
+}
+
+void BoardSettingsController::send(const QString &command) const
+{
+    if (m_host.send)
+        m_host.send(command);
+}
+
+void BoardSettingsController::notify(const Notice &notice) const
+{
+    if (m_host.notify)
+        m_host.notify(notice);
+}
+
+void BoardSettingsController::notify(const std::optional<Notice> &notice) const
+{
+    if (notice)
+        notify(*notice);
+}
+
+// Settings snapshot
+
+void BoardSettingsController::btnreadallsetClick()
+{
+    // Without a link nothing would answer: the read is not left pending.
+    if (m_host.linkIsOpen && !m_host.linkIsOpen())
+        return;
+    if (m_host.receive)
+        m_read->start(*m_host.receive);
+    send(Protocol::ReadSettings());
+}
+
+bool BoardSettingsController::readPending() const
+{
+    return m_host.receive && m_host.receive->readsetbtn;
+}
+
+void BoardSettingsController::snapshotCompleted(const QStringList &entries)
+{
+    const QByteArray setIni = BoardSnapshot::setIniBytes(entries);
+    QString error;
+    std::optional<Notice> problem;
+    if (!BoardSnapshot::writeSetIni(m_host.settingsFolder, setIni, &error))
+        problem = Notice{QStringLiteral("Tmain.SettingsWriteFailed"),
+                         {QDir(m_host.settingsFolder).filePath(BoardSnapshot::kFileName), error},
+                         3};
+
+    // Applied from the very bytes set.ini got, so a failed write cannot bring back an
+    // older snapshot.
+    const BoardSnapshot::Applied applied = BoardSnapshot::ApplyBoardSettings(setIni);
+    if (const auto failed = m_host.settings.store(applied.values); failed && !problem)
+        problem = failed;
+    if (!applied.refused.isEmpty() && !problem)
+        problem = Notice{QStringLiteral("TsvFormOptions.BoardValueUnsafe"),
+                         {applied.refused.join(QStringLiteral(", "))},
+                         3};
+    emit boardValuesApplied(applied.values);
+    // One toast shows at a time: a problem rather than "Read complete".
+    notify(problem ? *problem : toast("Tmain.ReadSetOK"));
+}
+
+// Options dialog
+
+OptionsRules::OptionsView BoardSettingsController::optionsAtOpening() const
+{
+    const BoardIdentity id = m_host.identity ? m_host.identity() : BoardIdentity{};
+    return OptionsRules::atOpening([this](const QString &key) { return m_host.settings.current(key); },
+                                   id.boardtype, id.firmwareversion);
+}
+
+void BoardSettingsController::baudClick(int uart, const QString &rate)
+{
+    m_host.settings.setCurrent(Settings::uartBaudKeys().value(uart - 1), rate);
+    send(Protocol::SetBaud(uart, rate));
+}
+
+void BoardSettingsController::baudReplied(int uart, const QString &rateText)
+{
+    const QString key = Settings::uartBaudKeys().value(uart - 1);
+    if (!CommandText::isSendable(rateText)) {
+        notify(Notice{QStringLiteral("TsvFormOptions.BoardValueUnsafe"), {key}, 3});
+        return;
+    }
+    emit baudConfirmed(uart, rateText);
+    // config.ini only: the value in memory is the one the user clicked.
+    const auto failed = m_host.settings.write({{key, rateText}});
+    notify(failed ? *failed : toast("Tmain.SetOK"));
+}
+
+void BoardSettingsController::servoModeClick(int degrees)
+{
+    if (const QString command = Protocol::ServoMode(degrees); !command.isEmpty())
+        send(command);
+}
+
+void BoardSettingsController::resetallservoClick()
+{
+    send(Protocol::ServoFactoryReset());
+}
+
+void BoardSettingsController::usbToUartClick(int uart)
+{
+    send(Protocol::UsbToUart(uart));
+}
+
+void BoardSettingsController::CheckBoxFMQClick(bool ticked)
+{
+    m_host.settings.setCurrent(Settings::kFMQ, ticked ? QStringLiteral("0") : QStringLiteral("1"));
+    send(Protocol::Buzzer(!ticked));
+}
+
+OptionsRules::Box BoardSettingsController::optionsClosing(const OptionsRules::HostOptions &options)
+{
+    if (const auto refusal = OptionsRules::check(options)) {
+        notify(refusal->notice);
+        return refusal->box;
+    }
+    std::array<QString, 4> bauds;
+    const QStringList keys = Settings::uartBaudKeys();
+    for (int i = 0; i < 4; ++i)
+        bauds[std::size_t(i)] = m_host.settings.current(keys.at(i));
+    notify(m_host.settings.store(OptionsRules::closingValues(options, bauds)));
+    return OptionsRules::Box::None;
+}
+
+// Key maps
+
+QStringList BoardSettingsController::ps2Commands() const
+{
+    QStringList commands;
+    for (const QString &key : Settings::ps2Keys())
+        commands << m_host.settings.current(key);
+    return commands;
+}
+
+QStringList BoardSettingsController::nrfCommands() const
+{
+    QStringList commands;
+    for (const QString &key : Settings::nrfKeys())
+        commands << m_host.settings.current(key);
+    return commands;
+}
+
+int BoardSettingsController::storeKeyMap(const QStringList &keys, const QStringList &texts,
+                                         const QString &unsafeKey, QString (*command)(const QStringList &))
+{
+    QStringList commands = texts.mid(0, keys.size());
+    while (commands.size() < keys.size())
+        commands << QString();
+    if (const int bad = CommandText::firstUnsendable(commands); bad >= 0) {
+        notify(Notice{unsafeKey, {keys.at(bad)}, 3});
+        return bad;
+    }
+    SettingsAccess::Values values;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        values.append({keys.at(i), commands.at(i)});
+    const auto failed = m_host.settings.store(values);
+    send(command(commands));
+    notify(failed);
+    return -1;
+}
+
+int BoardSettingsController::ps2btnokClick(const QStringList &texts)
+{
+    return storeKeyMap(Settings::ps2Keys(), texts, QStringLiteral("TsvFormPs2.CommandUnsafe"),
+                       &Protocol::Ps2KeyMap);
+}
+
+int BoardSettingsController::Button8Click(const QStringList &texts)
+{
+    return storeKeyMap(Settings::nrfKeys(), texts, QStringLiteral("TsvFormNrf24.CommandUnsafe"),
+                       &Protocol::NrfKeyMap);
+}
+
+// Fall sensor
+
+BoardSettingsController::Posture BoardSettingsController::storedPosture() const
+{
+    return {m_host.settings.current(Settings::k3dofPitch), m_host.settings.current(Settings::k3dofRoll),
+            m_host.settings.current(Settings::k3dofWu)};
+}
+
+void BoardSettingsController::CheckBoxshowmpuChange(bool ticked)
+{
+    send(Protocol::MpuReadings(ticked));
+}
+
+void BoardSettingsController::mpuClosing()
+{
+    send(Protocol::MpuReadings(false));
+}
+
+bool BoardSettingsController::Button7Click(int pitch, int roll, int tolerance, const QString &command)
+{
+    if (!CommandText::isSendable(command)) {
+        notify(toast("TsvFormMPU6050.CommandUnsafe", 3));
+        return false;
+    }
+    const auto failed = m_host.settings.store({{Settings::k3dofPitch, QString::number(pitch)},
+                                               {Settings::k3dofRoll, QString::number(roll)},
+                                               {Settings::k3dofWu, QString::number(tolerance)}});
+    send(Protocol::MpuSettings(MpuFormat::angleField(pitch), MpuFormat::angleField(roll),
+                               MpuFormat::toleranceField(tolerance), command));
+    notify(failed);
+    return true;
+}

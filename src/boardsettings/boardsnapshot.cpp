@@ -1,0 +1,67 @@
+#include "boardsnapshot.h"
+
+#include "app/settings.h"
+#include "commandtext.h"
+#include "link/textcodec.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+#include <SimpleIni.h>
+
+namespace BoardSnapshot {
+
+const QList<Key> &keys()
+{
+    static const QList<Key> table = [] {
+        QList<Key> t;
+        const QStringList bauds = Settings::uartBaudKeys();
+        for (int i = 0; i < bauds.size(); ++i)
+            t.append({QStringLiteral("Usart%1_BaudRate").arg(i + 1), bauds.at(i)});
+        t.append({Settings::kFMQ, Settings::kFMQ});
+        for (const QString &k : Settings::ps2Keys() + Settings::nrfKeys())
+            t.append({k, k});
+        return t;
+    }();
+    return table;
+}
+
+QByteArray setIniBytes(const QStringList &entries)
+{
+    QString text;
+    for (const QString &entry : entries)
+        text += entry + QStringLiteral("\r\n");
+    // The board's code page: what it sent decodes from it and goes back unchanged.
+    return TextCodec::encodeSerial(text);
+}
+
+bool writeSetIni(const QString &folder, const QByteArray &bytes, QString *error)
+{
+    QSaveFile out(QDir(folder).filePath(kFileName));
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
+        return true;
+    if (error)
+        *error = out.errorString();
+    return false;
+}
+
+Applied ApplyBoardSettings(const QByteArray &setIni)
+{
+    CSimpleIniA ini;
+    ini.SetUnicode(false);
+    ini.LoadData(setIni.constData(), size_t(setIni.size()));
+
+    Applied applied;
+    for (const Key &key : keys()) {
+        const char *raw = ini.GetValue("Config", key.setIni.toLatin1().constData(), nullptr);
+        const QString value =
+            raw ? TextCodec::decodeGbk(QByteArray(raw)) : Settings::defaultValue(key.setting);
+        if (CommandText::isSendable(value))
+            applied.values.append({key.setting, value});
+        else
+            applied.refused.append(key.setIni);
+    }
+    return applied;
+}
+
+} // namespace BoardSnapshot

@@ -1,0 +1,501 @@
+#include "editorfeature.h"
+
+#include "editor/commandlistmodel.h"
+#include "editor/hostplayback.h"
+#include "editor/tsvformmemodata.h"
+#include "link/boardlink.h"
+#include "panel/panelfeature.h"
+#include "ui/designed.h"
+#include "ui/digitkeyfilter.h"
+#include "ui/featurehost.h"
+#include "ui/languagepass.h"
+#include "ui/listgrid.h"
+#include "ui/tmsgframe.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Blanks and control characters at both ends go, as the sound and delay boxes need.
+QString trimControls(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] <= u' ')
+        ++begin;
+    while (end > begin && text[end - 1] <= u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString name(const char *objectName)
+{
+    return QString::fromLatin1(objectName);
+}
+
+// Double clicks anywhere on the grid's viewport: on a cell or on the empty area below.
+class DoubleClickFilter final : public QObject
+{
+public:
+    DoubleClickFilter(QAbstractItemView *view, std::function<void(bool onCell)> onDoubleClick)
+        : QObject(view)
+        , m_view(view)
+        , m_viewport(view->viewport())
+        , m_onDoubleClick(std::move(onDoubleClick))
+    {
+        m_viewport->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Only the pointer is compared: the view may be half destroyed when its
+        // viewport sends its last events.
+        if (event->type() == QEvent::MouseButtonDblClick && watched == m_viewport) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton)
+                m_onDoubleClick(m_view->indexAt(mouse->position().toPoint()).isValid());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView *m_view;
+    QObject *m_viewport;
+    std::function<void(bool)> m_onDoubleClick;
+};
+
+} // namespace
+
+EditorFeature::EditorFeature(FeatureHost &host, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+{
+    buildCommandTab();
+    buildMenu();
+
+    timergridbug.setSingleShot(true);
+    timergridbug.setInterval(50ms);
+    connect(&timergridbug, &QTimer::timeout, this, &EditorFeature::timergridbugTimer);
+
+    connectPlayback();
+    m_host.panel().setTimeBox([this] { return Edittime->text(); },
+                              [this](const QString &time) { Edittime->setText(time); });
+}
+
+EditorFeature::~EditorFeature() = default;
+
+void EditorFeature::buildCommandTab()
+{
+    m_tab = new QWidget;
+    m_tab->setObjectName(name("Tabcmd"));
+    CommandList = new CommandListModel(this);
+
+    auto *bar = new QWidget(m_tab);
+    bar->setObjectName(name("Layoutcmdbar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 3, 4, 3);
+    row->setSpacing(4);
+
+    const auto colour = [](QWidget *w, const char *colour) {
+        if (colour)
+            w->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1StringView(colour)));
+    };
+    const auto label = [&](const char *objectName, const QString &designed, const char *c) {
+        auto *l = new QLabel(Designed::caption(name(objectName), designed), bar);
+        l->setObjectName(name(objectName));
+        colour(l, c);
+        row->addWidget(l);
+        return l;
+    };
+    const auto edit = [&](const char *objectName, const char *text, int width, const char *c) {
+        auto *e = new QLineEdit(QString::fromLatin1(text), bar);
+        e->setObjectName(name(objectName));
+        e->setFixedSize(width, 20);
+        e->installEventFilter(m_digitKeys);
+        colour(e, c);
+        row->addWidget(e);
+        return e;
+    };
+    const auto button = [&](const char *objectName, const QString &designed, int width, const char *c) {
+        auto *b = new QPushButton(Designed::caption(name(objectName), designed), bar);
+        b->setObjectName(name(objectName));
+        b->setFixedHeight(20);
+        if (width > 0)
+            b->setFixedWidth(width);
+        else
+            b->setMinimumWidth(56);
+        b->setFocusPolicy(Qt::NoFocus);
+        colour(b, c);
+        row->addWidget(b);
+        return b;
+    };
+
+    m_digitKeys = new DigitKeyFilter(this);
+    label("labtime", QStringLiteral("时间"), nullptr);
+    Edittime = edit("Edittime", "1000", 42, nullptr);
+    label("Label1", QStringLiteral("ms"), nullptr);
+    btnaddcmd = button("btnaddcmd", QStringLiteral("添加"), 0, nullptr);
+    btnchangcmd = button("btnchangcmd", QStringLiteral("修改"), 0, nullptr);
+    btncmdInsert = button("btncmdInsert", QStringLiteral("插入"), 0, nullptr);
+    btndown = button("btndown", QStringLiteral("下载"), 0, nullptr);
+    btnplay = button("btnplay", QStringLiteral("播放"), 0, nullptr);
+    btncplay = button("btncplay", QStringLiteral("循环播放"), 0, nullptr);
+    row->addSpacing(8);
+    label("Label3", QStringLiteral("延时"), "blue");
+    delaytimes = edit("delaytimes", "0001", 40, "blue");
+    auto *Button2 = button("Button2", QStringLiteral("V"), 20, "blue");
+    row->addSpacing(8);
+    button("btnmp3led", QStringLiteral("MP3"), 0, "coral");
+    editmp3name = edit("editmp3name", "0001", 40, "coral");
+    auto *btnmp3paly = button("btnmp3paly", QStringLiteral("播放"), 0, "coral");
+    auto *btnmp3palyadd = button("btnmp3palyadd", QStringLiteral("V"), 20, "coral");
+    auto *btnmp3stop = button("btnmp3stop", QStringLiteral("停止"), 0, "coral");
+    auto *btnmp3stopadd = button("btnmp3stopadd", QStringLiteral("V"), 20, "coral");
+    row->addStretch(1);
+
+    GridCmd = new ListGrid(m_tab);
+    GridCmd->setObjectName(name("GridCmd"));
+    GridCmd->setModel(CommandList);
+    GridCmd->setFirstColumnWidth(41);
+    GridCmd->setColumnColor(CommandListModel::ColumnIdent, QColor::fromRgba(0xFF0000FF));
+    GridCmd->setColumnColor(CommandListModel::ColumnCmd, QColor::fromRgba(0xFF000000));
+    CommandList->setHeader(CommandListModel::ColumnIdent, Designed::header(name("ColumnIdent"), QStringLiteral("序号")));
+    CommandList->setHeader(CommandListModel::ColumnCmd, Designed::header(name("ColumnCmd"), QStringLiteral("数据")));
+    GridCmd->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    auto *column = new QVBoxLayout(m_tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    column->addWidget(GridCmd, 1);
+
+    connect(btnaddcmd, &QPushButton::clicked, this, &EditorFeature::btnaddcmdClick);
+    connect(btnchangcmd, &QPushButton::clicked, this, &EditorFeature::btnchangcmdClick);
+    connect(btncmdInsert, &QPushButton::clicked, this, &EditorFeature::btncmdInsertClick);
+    connect(Button2, &QPushButton::clicked, this, &EditorFeature::Button2Click);
+    connect(btnmp3paly, &QPushButton::clicked, this, &EditorFeature::btnmp3palyClick);
+    connect(btnmp3palyadd, &QPushButton::clicked, this, &EditorFeature::btnmp3palyaddClick);
+    connect(btnmp3stop, &QPushButton::clicked, this, &EditorFeature::btnmp3stopClick);
+    connect(btnmp3stopadd, &QPushButton::clicked, this, &EditorFeature::btnmp3stopaddClick);
+    connect(GridCmd, &ListGrid::rowClicked, this, &EditorFeature::GridCmdClick);
+}
+
+void EditorFeature::buildMenu()
+{
+    MenuCMD = new QMenu(m_tab);
+    MenuCMD->setObjectName(name("MenuCMD"));
+    Menuedit = Designed::addAction(MenuCMD, name("Menuedit"), QStringLiteral("编辑"), true);
+    QAction *ItemCopy = Designed::addAction(MenuCMD, name("ItemCopy"), QStringLiteral("复制"), true);
+    QAction *ItemReplace = Designed::addAction(MenuCMD, name("ItemReplace"), QStringLiteral("替换"), true);
+    QAction *ItemDelete = Designed::addAction(MenuCMD, name("ItemDelete"), QStringLiteral("删除"), true);
+    QAction *itemclear = Designed::addAction(MenuCMD, name("itemclear"), QStringLiteral("清空"), true);
+    MenuCMD->addSeparator();
+    // The text files and the conversion come with the action files.
+    Designed::addAction(MenuCMD, name("Menuinputtxtxd"), QStringLiteral("导入txt(相对)文件"), false);
+    Designed::addAction(MenuCMD, name("Menuinputtxtwz"), QStringLiteral("导入txt(完整)文件"), false);
+    Designed::addAction(MenuCMD, name("Menuopentxtxd"), QStringLiteral("打开txt(相对)文件"), false);
+    Designed::addAction(MenuCMD, name("MenuChangetoxd"), QStringLiteral("转换成相对命令"), false);
+
+    connect(Menuedit, &QAction::triggered, this, &EditorFeature::MenueditClick);
+    connect(ItemCopy, &QAction::triggered, this, &EditorFeature::ItemCopyClick);
+    connect(ItemReplace, &QAction::triggered, this, &EditorFeature::ItemReplaceClick);
+    connect(ItemDelete, &QAction::triggered, this, &EditorFeature::ItemDeleteClick);
+    connect(itemclear, &QAction::triggered, this, &EditorFeature::itemclearClick);
+    connect(GridCmd, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { MenuCMD->popup(GridCmd->viewport()->mapToGlobal(pos)); });
+    new DoubleClickFilter(GridCmd, [this](bool onCell) {
+        if (onCell)
+            GridCmdCellDblClick();
+        else
+            GridCmdDblClick();
+    });
+}
+
+void EditorFeature::SetLanguage(const LanguagePass &pass)
+{
+    for (const auto &[column, header] : {std::pair{CommandListModel::ColumnCmd, name("ColumnCmd")},
+                                         std::pair{CommandListModel::ColumnIdent, name("ColumnIdent")}})
+        CommandList->setHeader(column, pass.header(header, CommandList->header(column)));
+    pass.applyToMenu(MenuCMD->actions());
+    applyPlayCaptions();
+}
+
+bool EditorFeature::listEditable()
+{
+    if (!CommandList->isReadOnly())
+        return true;
+    m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.ListBusy")), 2);
+    return false;
+}
+
+void EditorFeature::replaceLines(const QStringList &lines)
+{
+    CommandList->setLines(lines);
+}
+
+void EditorFeature::addtocmd(bool yesorno)
+{
+    const CommandLines::AddResult result = m_lines.addtocmd(yesorno, m_host.panel().panelPose(), Edittime->text());
+    if (result.added)
+        CommandList->appendLine(result.line);
+    else
+        m_host.ShowTaost(m_host.LangString(result.toastKey), result.toastSeconds);
+}
+
+QString EditorFeature::PanelLine() const
+{
+    return CommandLines::PanelLine(m_host.panel().panelPose(), Edittime->text());
+}
+
+void EditorFeature::InsertLine(const QString &line)
+{
+    GridCmd->selectRow(CommandList->InsertLine(GridCmd->selectedRow(), line));
+}
+
+void EditorFeature::btnaddcmdClick()
+{
+    if (!listEditable())
+        return;
+    addtocmd(CommandList->count() == 0);
+    if (CommandList->count() > 0 && GridCmd->selectedRow() != CommandList->count() - 1)
+        GridCmd->selectRow(CommandList->count() - 1);
+}
+
+void EditorFeature::btncmdInsertClick()
+{
+    if (listEditable())
+        InsertLine(PanelLine());
+}
+
+void EditorFeature::btnchangcmdClick()
+{
+    const int row = GridCmd->selectedRow();
+    if (row < 0 || !listEditable())
+        return;
+    const QString channels = CommandLines::panelChannels(m_host.panel().panelPose());
+    if (channels.size() > 5)
+        CommandList->setLine(row, Protocol::withTime(channels, Edittime->text()));
+}
+
+void EditorFeature::ItemCopyClick()
+{
+    const int row = GridCmd->selectedRow();
+    if (row >= 0)
+        QGuiApplication::clipboard()->setText(CommandList->line(row));
+}
+
+void EditorFeature::ItemReplaceClick()
+{
+    const int row = GridCmd->selectedRow();
+    if (row < 0 || !listEditable())
+        return;
+    // An empty or non-text clipboard leaves the row as it is.
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty())
+        CommandList->setLine(row, text);
+}
+
+void EditorFeature::ItemDeleteClick()
+{
+    const int row = GridCmd->selectedRow();
+    if (row < 0 || !listEditable())
+        return;
+    const int next = CommandList->deleteRow(row);
+    if (next >= 0)
+        GridCmd->selectRow(next);
+}
+
+void EditorFeature::itemclearClick()
+{
+    if (listEditable())
+        CommandList->clear();
+}
+
+QString EditorFeature::soundName()
+{
+    const QString sound = trimControls(editmp3name->text());
+    if (sound.size() == 4)
+        return sound;
+    m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.mp3nameerro")), 2);
+    return {};
+}
+
+void EditorFeature::btnmp3palyClick()
+{
+    if (const QString sound = soundName(); !sound.isEmpty())
+        m_host.link().sendLive(Protocol::endLine(Protocol::soundPlayLine(sound)));
+}
+
+void EditorFeature::btnmp3stopClick()
+{
+    if (!soundName().isEmpty())
+        m_host.link().sendLive(Protocol::endLine(Protocol::soundStopLine()));
+}
+
+void EditorFeature::btnmp3palyaddClick()
+{
+    if (const QString sound = soundName(); !sound.isEmpty() && listEditable())
+        InsertLine(Protocol::soundPlayLine(sound));
+}
+
+void EditorFeature::btnmp3stopaddClick()
+{
+    if (!soundName().isEmpty() && listEditable())
+        InsertLine(Protocol::soundStopLine());
+}
+
+void EditorFeature::Button2Click()
+{
+    const QString text = trimControls(delaytimes->text());
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok) {
+        fxMessageDlg(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.NotAnInteger")).arg(text),
+                     TMsgDlgType::mtError, msgDlgButtons({TMsgDlgBtn::mbOK}), TMsgDlgBtn::mbOK);
+        return;
+    }
+    if (listEditable())
+        InsertLine(Protocol::delayLine(n));
+}
+
+void EditorFeature::GridCmdClick()
+{
+    timergridbug.start();
+}
+
+void EditorFeature::timergridbugTimer()
+{
+    const int row = GridCmd->selectedRow();
+    if (row < 0)
+        return;
+    if (m_host.Debugmode())
+        m_host.setCaption(QString::number(row + 1));
+    m_host.panel().applyAndSend(CommandList->line(row));
+}
+
+void EditorFeature::connectPlayback()
+{
+    HostPlayback::Hooks hooks;
+    hooks.rowCount = [this] { return CommandList->count(); };
+    hooks.line = [this](int row) { return CommandList->line(row); };
+    hooks.linkOpen = [this] { return m_host.link().LinkIsOpen(); };
+    hooks.playRow = [this](int row, const QString &line) { playRow(row, line); };
+    hooks.showTime = [this](qint64 time) { Edittime->setText(QString::number(time)); };
+    hooks.ended = [this](HostPlayback::End end) {
+        applyPlayCaptions();
+        if (end == HostPlayback::End::Finished)
+            m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.PlayFinish")), 2);
+        else if (end == HostPlayback::End::ListEmpty)
+            m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.Listisempty")), 2);
+        // LinkLost: LinkIsOpen has said so.
+    };
+    TMplay = new HostPlayback(std::move(hooks), this);
+
+    connect(btnplay, &QPushButton::clicked, this, &EditorFeature::btnplayClick);
+    connect(btncplay, &QPushButton::clicked, this, &EditorFeature::btncplayClick);
+    // A lost link ends playback at once; the link's own toast tells why.
+    LinkManager &links = m_host.link().links();
+    connect(&links, &LinkManager::tcpLost, this, &EditorFeature::stopPlay);
+    connect(&links, &LinkManager::serialLost, this, &EditorFeature::stopPlay);
+    connect(&links, &LinkManager::serialStateChanged, this, [this](bool open) {
+        if (!open)
+            stopPlay();
+    });
+}
+
+void EditorFeature::btnplayClick()
+{
+    startOrStopPlay(false);
+}
+
+void EditorFeature::btncplayClick()
+{
+    startOrStopPlay(true);
+}
+
+void EditorFeature::startOrStopPlay(bool cycle)
+{
+    if (CommandList->count() == 0) {
+        stopPlay();
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.Listisempty")), 2);
+        return;
+    }
+    if (!m_host.link().LinkIsOpen())
+        return;
+    if (TMplay->isActive()) {
+        stopPlay();
+        return;
+    }
+    // Rows sent into a download would end up in the board's file.
+    if (!listEditable())
+        return;
+    TMplay->start(cycle);
+    applyPlayCaptions();
+}
+
+void EditorFeature::stopPlay()
+{
+    if (!TMplay->isActive())
+        return;
+    TMplay->stop();
+    applyPlayCaptions();
+}
+
+void EditorFeature::applyPlayCaptions()
+{
+    const bool active = TMplay && TMplay->isActive();
+    const bool cycle = active && TMplay->Playxh();
+    btnplay->setText(m_host.LangString(active && !cycle ? QStringLiteral("Tmain.Stop") : QStringLiteral("Tmain.Play")));
+    btncplay->setText(m_host.LangString(cycle ? QStringLiteral("Tmain.Stop") : QStringLiteral("Tmain.CyclePlay")));
+}
+
+void EditorFeature::playRow(int row, const QString &line)
+{
+    // A download that began meanwhile owns the link: a row sent now would end up in
+    // the board's file.
+    if (!listEditable()) {
+        stopPlay();
+        return;
+    }
+    GridCmd->selectRow(row);
+    m_host.panel().applyAndSend(line);
+}
+
+void EditorFeature::MenueditClick()
+{
+    ShowMemoDataFrame();
+}
+
+void EditorFeature::GridCmdDblClick()
+{
+    ShowMemoDataFrame();
+}
+
+void EditorFeature::GridCmdCellDblClick()
+{
+    ShowMemoDataFrame();
+}
+
+void EditorFeature::ShowMemoDataFrame()
+{
+    // The editor replaces the whole list when it closes; not while a download reads it.
+    if (TsvFormMemoData::MemoDataFrame() || !listEditable())
+        return;
+    ::ShowMemoDataFrame(m_host.messageLayer(), CommandList->lines(), [this](const QStringList &lines) {
+        CommandList->setLines(lines);
+        if (!lines.isEmpty())
+            GridCmd->selectRow(int(lines.size()) - 1);
+    });
+}

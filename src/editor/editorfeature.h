@@ -1,0 +1,103 @@
+#pragma once
+
+#include "editor/commandlines.h"
+#include "ui/feature.h"
+
+#include <QObject>
+#include <QTimer>
+
+class CommandListModel;
+class DigitKeyFilter;
+class FeatureHost;
+class HostPlayback;
+class ListGrid;
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QWidget;
+
+// The command list tab: its button bar, the grid and its menu, every command that
+// edits the list or applies a row to the panel, playback from the host and the list's
+// text editor.
+class EditorFeature final : public QObject, public Feature
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EditorFeature)
+
+public:
+    explicit EditorFeature(FeatureHost &host, QObject *parent = nullptr);
+    ~EditorFeature() override;
+
+    // The tab page; the window places it.
+    QWidget *commandTab() const { return m_tab; }
+    CommandListModel *commandList() const { return CommandList; }
+    ListGrid *commandGrid() const { return GridCmd; }
+    QLineEdit *timeBox() const { return Edittime; }
+    HostPlayback *playback() const { return TMplay; }
+    // The bar's Download button, whose handler belongs to the board storage.
+    QPushButton *downloadButton() const { return btndown; }
+
+    void SetLanguage(const LanguagePass &pass) override;
+
+    // False, with a toast, while the list is being sent to the board.
+    bool listEditable();
+    // Replaces the whole list, e.g. with lines read from the board.
+    void replaceLines(const QStringList &lines);
+
+    void addtocmd(bool yesorno);
+    QString PanelLine() const;
+    void InsertLine(const QString &line);
+    void btnaddcmdClick();
+    void btncmdInsertClick();
+    void btnchangcmdClick();
+    void ItemCopyClick();
+    void ItemReplaceClick();
+    void ItemDeleteClick();
+    void itemclearClick();
+    void btnmp3palyClick();
+    void btnmp3stopClick();
+    void btnmp3palyaddClick();
+    void btnmp3stopaddClick();
+    void Button2Click();
+    void GridCmdClick();
+    void timergridbugTimer();
+
+    void btnplayClick();
+    void btncplayClick();
+    void MenueditClick();
+    void GridCmdDblClick();
+    void GridCmdCellDblClick();
+    void ShowMemoDataFrame();
+
+private:
+    void buildCommandTab();
+    void buildMenu();
+    void connectPlayback();
+    // The sound-file name, or empty after the toast when it is not 4 characters.
+    QString soundName();
+    void startOrStopPlay(bool cycle);
+    void playRow(int row, const QString &line);
+    void stopPlay();
+    void applyPlayCaptions();
+
+    FeatureHost &m_host;
+    CommandLines m_lines; // Servopointtemp1/2 of Add
+    QWidget *m_tab = nullptr;
+    CommandListModel *CommandList = nullptr;
+    ListGrid *GridCmd = nullptr;
+    QMenu *MenuCMD = nullptr;
+    QAction *Menuedit = nullptr;
+    DigitKeyFilter *m_digitKeys = nullptr;
+    QLineEdit *Edittime = nullptr;
+    QLineEdit *delaytimes = nullptr;
+    QLineEdit *editmp3name = nullptr;
+    QPushButton *btnaddcmd = nullptr;
+    QPushButton *btnchangcmd = nullptr;
+    QPushButton *btncmdInsert = nullptr;
+    QPushButton *btndown = nullptr;
+    QPushButton *btnplay = nullptr;
+    QPushButton *btncplay = nullptr;
+    HostPlayback *TMplay = nullptr;
+    QTimer timergridbug; // a click on the list is read 50 ms later
+};

@@ -1,9 +1,0 @@
-# Command lines of the action editor: built from and applied to the panel's pose.
-target_sources(korvand_core PRIVATE
-    ${CMAKE_CURRENT_SOURCE_DIR}/editor/panelpose.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/editor/commandlines.cpp ${CMAKE_CURRENT_SOURCE_DIR}/editor/commandlines.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/editor/pwmread.cpp ${CMAKE_CURRENT_SOURCE_DIR}/editor/pwmread.h
-)
-target_sources(korvand_core PRIVATE
-    ${CMAKE_CURRENT_SOURCE_DIR}/editor/commandlistmodel.cpp ${CMAKE_CURRENT_SOURCE_DIR}/editor/commandlistmodel.h
-)

@@ -1,0 +1,134 @@
+#include "boardlink.h"
+
+#include "link/corebranches.h"
+#include "link/textcodec.h"
+
+BoardLink::BoardLink(QObject *parent)
+    : QObject(parent)
+{
+    RXdata.setInterval(kTickInterval);
+    connect(&RXdata, &QTimer::timeout, this, &BoardLink::RXdataTimer);
+    RXdata.start();
+
+    identitytimer.setSingleShot(true);
+    identitytimer.setInterval(kIdentityDelay);
+    identitytimer.setTimerType(Qt::PreciseTimer);
+    connect(&identitytimer, &QTimer::timeout, this, &BoardLink::identitytimerTimer);
+
+    connect(&m_links, &LinkManager::dataArrived, this, &BoardLink::scheduleRXdata);
+    // The identity query goes out 200 ms after any link opens; a link that closes first
+    // cancels it.
+    connect(&m_links, &LinkManager::serialStateChanged, this, &BoardLink::linkStateChanged);
+    connect(&m_links, &LinkManager::tcpConnectFinished, this, &BoardLink::linkStateChanged);
+    connect(&m_links, &LinkManager::tcpLost, this, &BoardLink::linkStateChanged);
+    connect(&m_links, &LinkManager::serialLost, this, &BoardLink::linkStateChanged);
+
+    m_dispatcher.addBranch(std::make_unique<FileReadGateBranch>());
+    m_dispatcher.addBranch(std::make_unique<IdentityBranch>([this](const BoardIdentity &id) {
+        m_identity = id;
+        emit identityChanged(m_identity);
+    }));
+    m_dispatcher.addBranch(std::make_unique<LineEndBranch>());
+}
+
+BoardLink::~BoardLink() = default;
+
+bool BoardLink::LinkIsOpen()
+{
+    if (m_links.isOpen())
+        return true;
+    emit mustLink();
+    return false;
+}
+
+bool BoardLink::SendData(const QString &text)
+{
+    if (m_echoSent)
+        emit sent(text);
+    if (m_links.send(text))
+        return true;
+    emit mustLink();
+    return false;
+}
+
+bool BoardLink::sendBytes(const QByteArray &bytes)
+{
+    return m_links.sendBytes(bytes);
+}
+
+bool BoardLink::carriesText(const QString &text) const
+{
+    const QByteArray bytes = m_links.serialOpen() ? TextCodec::encodeSerial(text) : TextCodec::encodeTcp(text);
+    return TextCodec::decodeGbk(bytes) == text;
+}
+
+bool BoardLink::streaming() const
+{
+    return m_dispatcher.state().DownStart || (m_batchStreaming && m_batchStreaming());
+}
+
+bool BoardLink::sendLive(const QString &text)
+{
+    if (streaming()) {
+        emit liveSendHeld();
+        return false;
+    }
+    return SendData(text);
+}
+
+void BoardLink::addBranch(std::unique_ptr<ReplyBranch> branch)
+{
+    m_dispatcher.addBranch(std::move(branch));
+}
+
+void BoardLink::setFastPace(bool fast)
+{
+    RXdata.setInterval(fast ? kFastTickInterval : kTickInterval);
+}
+
+void BoardLink::scheduleRXdata()
+{
+    // Data arriving runs a tick at once, so the board's "A" is answered without
+    // waiting for the 80 ms timer; several arrivals in one turn make one tick.
+    // While download rows stream, the tick runs right here: a turn of the event
+    // loop per row would cost the transfer a good part of its speed.
+    if (m_dispatcher.state().DownStart) {
+        RXdataTimer();
+        return;
+    }
+    if (m_rxTickQueued)
+        return;
+    m_rxTickQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rxTickQueued = false;
+            RXdataTimer();
+        },
+        Qt::QueuedConnection);
+}
+
+void BoardLink::RXdataTimer()
+{
+    const QString chunk = m_links.takeReceived();
+    if (!chunk.isEmpty())
+        emit received(chunk);
+    m_dispatcher.tick(chunk);
+}
+
+void BoardLink::linkStateChanged()
+{
+    if (m_links.isOpen()) {
+        if (!identitytimer.isActive())
+            identitytimer.start();
+    } else {
+        identitytimer.stop();
+    }
+}
+
+void BoardLink::identitytimerTimer()
+{
+    if (!LinkIsOpen())
+        return;
+    SendData(Protocol::IdentityQuery(QDateTime::currentDateTime()));
+}

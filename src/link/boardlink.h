@@ -1,0 +1,93 @@
+#pragma once
+
+#include "link/donotsend.h"
+#include "link/linkmanager.h"
+#include "link/protocol.h"
+#include "link/receivedispatcher.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// The board as the features see it: the open link, sending, the receive tick that runs
+// the reply branches, and the board's identity. Features register their own branches.
+class BoardLink final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BoardLink)
+
+public:
+    static constexpr std::chrono::milliseconds kTickInterval{80};
+    static constexpr std::chrono::milliseconds kFastTickInterval{1};
+    static constexpr std::chrono::milliseconds kIdentityDelay{200};
+
+    explicit BoardLink(QObject *parent = nullptr);
+    ~BoardLink() override;
+
+    LinkManager &links() { return m_links; }
+    const LinkManager &links() const { return m_links; }
+
+    bool isOpen() const { return m_links.isOpen(); }
+    // The design's LinkIsOpen: false, and mustLink(), when no link is open.
+    bool LinkIsOpen();
+    // The design's SendData: writes text on the open link; mustLink() when none is.
+    bool SendData(const QString &text);
+    // Bytes unchanged (file blocks); false when no link is open.
+    bool sendBytes(const QByteArray &bytes);
+    // Whether the open link carries this text unchanged (GBK on serial, 7-bit on TCP).
+    bool carriesText(const QString &text) const;
+
+    // A live change of the panel or a sound button: held back with liveSendHeld() while
+    // a transfer streams, since the board would store it as part of the file.
+    bool sendLive(const QString &text);
+    // A list download or a batch file streams into the board's storage.
+    bool streaming() const;
+    // Tells whether a batch of files is streaming.
+    void setBatchTest(std::function<bool()> streaming) { m_batchStreaming = std::move(streaming); }
+
+    // Sends show in the debug monitor unless a long transfer would slow down for it.
+    void setEchoSent(bool on) { m_echoSent = on; }
+
+    // Reply branches run in their DispatchStep order on every tick.
+    void addBranch(std::unique_ptr<ReplyBranch> branch);
+    ReceiveState &state() { return m_dispatcher.state(); }
+    ReceiveDispatcher &dispatcher() { return m_dispatcher; }
+    // The tick runs every 80 ms and whenever data arrives; every 1 ms while rows stream.
+    void setFastPace(bool fast);
+    void RXdataTimer();
+
+    const BoardIdentity &identity() const { return m_identity; }
+    // The identity query of a link just opened has yet to go out.
+    bool identityQueryPending() const { return identitytimer.isActive(); }
+
+    bool donotsend() const { return m_donotsend.isSet(); }
+    DonotSend &donotsendFlag() { return m_donotsend; }
+    // While the returned scope lives, panel changes are not sent live.
+    [[nodiscard]] DonotSend::Scope applyQuietly() { return DonotSend::Scope(m_donotsend); }
+
+signals:
+    // A send found no open link (the design's "Tmain.MustLink" toast).
+    void mustLink();
+    // A live send was held back while a transfer streams.
+    void liveSendHeld();
+    void sent(const QString &text);
+    void received(const QString &chunk);
+    void identityChanged(const BoardIdentity &identity);
+
+private:
+    void scheduleRXdata();
+    void identitytimerTimer();
+    void linkStateChanged();
+
+    LinkManager m_links;
+    ReceiveDispatcher m_dispatcher;
+    BoardIdentity m_identity;
+    DonotSend m_donotsend;
+    QTimer RXdata;
+    QTimer identitytimer;
+    bool m_rxTickQueued = false;
+    std::function<bool()> m_batchStreaming;
+    bool m_echoSent = true;
+};

@@ -1,0 +1,403 @@
+#include "linkfeature.h"
+
+#include "app/settings.h"
+#include "link/boardlink.h"
+#include "link/devicecombobox.h"
+#include "link/deviceentries.h"
+#include "link/signallamp.h"
+#include "link/tdebugform.h"
+#include "ui/featurehost.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QStyle>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QStringList kBaudRates = {QStringLiteral("9600"),   QStringLiteral("19200"),  QStringLiteral("38400"),
+                                QStringLiteral("57600"),  QStringLiteral("115200"), QStringLiteral("128000"),
+                                QStringLiteral("230400"), QStringLiteral("256000"), QStringLiteral("921600"),
+                                QStringLiteral("1000000")};
+
+QList<DeviceEntries::PortDescriptor> systemPorts()
+{
+    QList<DeviceEntries::PortDescriptor> ports;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        ports.append({info.systemLocation(), info.description()});
+    return ports;
+}
+} // namespace
+
+LinkFeature::LinkFeature(FeatureHost &host, const AppOptions &options, QWidget *bar, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_options(options)
+    , m_bar(bar)
+{
+    m_extraEntries = DeviceEntries::splitExtraPaths(qEnvironmentVariable("KORVAND_EXTRA_PORTS"));
+
+    ComboBoxDeviceName = new DeviceComboBox(bar);
+    ComboBoxDeviceName->setObjectName(QStringLiteral("ComboBoxDeviceName"));
+    ComboBoxDeviceName->setGeometry(4, 4, 95, 22);
+    ComboBoxDeviceName->view()->setMinimumWidth(350);
+    connect(ComboBoxDeviceName, &DeviceComboBox::aboutToShowPopup, this, &LinkFeature::RefreshList);
+    connect(ComboBoxDeviceName, &QComboBox::currentIndexChanged, this, &LinkFeature::ComboBoxDeviceNameChange);
+
+    ComboBoxDeviceBaud = new QComboBox(bar);
+    ComboBoxDeviceBaud->setObjectName(QStringLiteral("ComboBoxDeviceBaud"));
+    ComboBoxDeviceBaud->setGeometry(104, 4, 83, 22);
+    ComboBoxDeviceBaud->addItems(kBaudRates);
+
+    ButtonOpenClose = new QPushButton(bar);
+    ButtonOpenClose->setObjectName(QStringLiteral("ButtonOpenClose"));
+    ButtonOpenClose->setGeometry(191, 4, 88, 22);
+    connect(ButtonOpenClose, &QPushButton::clicked, this, &LinkFeature::ToggleLink);
+
+    Rectcp = new QWidget(bar);
+    Rectcp->setObjectName(QStringLiteral("Rectcp"));
+    Rectcp->setGeometry(104, 0, 212, 30);
+    auto *ipLabel = new QLabel(QStringLiteral("IP :"), Rectcp);
+    ipLabel->setGeometry(0, 4, 22, 22);
+    EditHost = new QLineEdit(Rectcp);
+    EditHost->setObjectName(QStringLiteral("EditHost"));
+    EditHost->setGeometry(22, 4, 104, 22);
+    auto *portLabel = new QLabel(QStringLiteral("Port :"), Rectcp);
+    portLabel->setGeometry(130, 4, 34, 22);
+    Editport = new QLineEdit(Rectcp);
+    Editport->setObjectName(QStringLiteral("Editport"));
+    Editport->setGeometry(164, 4, 46, 22);
+    Rectcp->hide();
+
+    Labelver = new QLabel;
+    Labelver->setObjectName(QStringLiteral("Labelver"));
+    ColorBoxRX = new SignalLamp(QStringLiteral("RX"), QColor(0xFF, 0, 0), QColor(0x80, 0, 0));
+    ColorBoxRX->setObjectName(QStringLiteral("ColorBoxRX"));
+    ColorBoxTX = new SignalLamp(QStringLiteral("TX"), QColor(0, 0xFF, 0), QColor(0, 0x80, 0));
+    ColorBoxTX->setObjectName(QStringLiteral("ColorBoxTX"));
+    applyButtonLook(false);
+
+    BoardLink &link = host.link();
+    LinkManager &links = link.links();
+    connect(&links, &LinkManager::serialStateChanged, this, &LinkFeature::ShowSerialState);
+    connect(&links, &LinkManager::serialLost, this, &LinkFeature::onSerialLost);
+    connect(&links, &LinkManager::tcpConnectFinished, this, &LinkFeature::onTcpConnectFinished);
+    connect(&links, &LinkManager::tcpLost, this, &LinkFeature::onTcpLost);
+    connect(&links, &LinkManager::bytesReceived, ColorBoxRX, &SignalLamp::pulse);
+    connect(&links, &LinkManager::bytesSent, ColorBoxTX, &SignalLamp::pulse);
+    connect(&link, &BoardLink::identityChanged, this, &LinkFeature::applyIdentity);
+    connect(&link, &BoardLink::sent, this, [this](const QString &text) {
+        if (m_debugmode && m_debugForm)
+            m_debugForm->appendSent(text);
+    });
+    connect(&link, &BoardLink::received, this, [this](const QString &chunk) {
+        if (m_debugmode && m_debugForm)
+            m_debugForm->appendReceived(chunk);
+    });
+
+    Timerboot.setSingleShot(true);
+    Timerboot.setInterval(100ms);
+    connect(&Timerboot, &QTimer::timeout, this, &LinkFeature::TimerbootTimer);
+    Timerboot.start();
+
+    TimerDock.setInterval(20ms);
+    connect(&TimerDock, &QTimer::timeout, this, &LinkFeature::TimerDockTimer);
+}
+
+LinkFeature::~LinkFeature()
+{
+    shutdown();
+}
+
+void LinkFeature::shutdown()
+{
+    m_shutdown = true;
+    if (m_debugForm) {
+        m_debugForm->disconnect(this);
+        m_debugForm->close();
+    }
+}
+
+void LinkFeature::loadAtStart()
+{
+    Settings &settings = m_host.settings();
+    EditHost->setText(settings.tcpHost());
+    Editport->setText(settings.tcpPort());
+    Comportname = settings.com();
+    Comportbaud = settings.baud();
+}
+
+void LinkFeature::SetLanguage(const LanguagePass &pass)
+{
+    Q_UNUSED(pass)
+    // The window's pass gives the connect button its "Connect" row; keep it true to the link.
+    applyButtonLook(m_host.link().isOpen());
+}
+
+void LinkFeature::applyButtonLook(bool connected)
+{
+    ButtonOpenClose->setText(
+        m_host.LangString(connected ? QStringLiteral("Tmain.DisConnect") : QStringLiteral("Tmain.Connect")));
+    ButtonOpenClose->setProperty("look", connected ? QStringLiteral("disConnectbtn") : QStringLiteral("Connectbtn"));
+    ButtonOpenClose->style()->unpolish(ButtonOpenClose);
+    ButtonOpenClose->style()->polish(ButtonOpenClose);
+}
+
+void LinkFeature::applyIdentity(const BoardIdentity &id)
+{
+    Labelver->setText(m_host.LangString(QStringLiteral("Tmain.Fver")) + QStringLiteral(" : ") + id.firmwareversion);
+}
+
+void LinkFeature::RefreshList()
+{
+    // Re-read the system's ports but keep the user's choice when it is still there.
+    const QString previous = ComboBoxDeviceName->currentText();
+    {
+        const QSignalBlocker block(ComboBoxDeviceName);
+        ComboBoxDeviceName->clear();
+        ComboBoxDeviceName->addItems(DeviceEntries::build(systemPorts(), m_extraEntries));
+        ComboBoxDeviceName->setCurrentIndex(previous.isEmpty() ? -1 : ComboBoxDeviceName->findText(previous));
+    }
+    if (ComboBoxDeviceName->currentText() != previous)
+        ComboBoxDeviceNameChange();
+}
+
+void LinkFeature::TimerbootTimer()
+{
+    {
+        const QSignalBlocker block(ComboBoxDeviceName);
+        ComboBoxDeviceName->setCurrentIndex(-1);
+    }
+    RefreshList();
+    QStringList entries;
+    for (int i = 0; i < ComboBoxDeviceName->count(); ++i)
+        entries << ComboBoxDeviceName->itemText(i);
+    ComboBoxDeviceName->setCurrentIndex(DeviceEntries::preselect(entries, Comportname, true));
+    selectBaud(Comportbaud);
+    ComboBoxDeviceNameChange();
+    connectFromCommandLine();
+}
+
+void LinkFeature::selectBaud(const QString &baud)
+{
+    QStringList rates;
+    for (int i = 0; i < ComboBoxDeviceBaud->count(); ++i)
+        rates << ComboBoxDeviceBaud->itemText(i);
+    // A saved rate that is not in the list falls back to the first, so a port always
+    // opens at a defined rate.
+    ComboBoxDeviceBaud->setCurrentIndex(std::max(0, DeviceEntries::preselect(rates, baud, false)));
+}
+
+void LinkFeature::connectFromCommandLine()
+{
+    QString entry;
+    if (m_options.connectTcp) {
+        entry = QString(DeviceEntries::kTcpEntry);
+        EditHost->setText(m_options.connectHost);
+        Editport->setText(QString::number(m_options.connectPort));
+    } else if (!m_options.connectDevice.isEmpty()) {
+        entry = m_options.connectDevice;
+        if (!m_options.baud.isEmpty()) {
+            if (ComboBoxDeviceBaud->findText(m_options.baud) < 0)
+                ComboBoxDeviceBaud->addItem(m_options.baud);
+            ComboBoxDeviceBaud->setCurrentIndex(ComboBoxDeviceBaud->findText(m_options.baud));
+        }
+    } else {
+        return;
+    }
+    int index = -1;
+    for (int i = 0; i < ComboBoxDeviceName->count() && index < 0; ++i) {
+        const QString text = ComboBoxDeviceName->itemText(i);
+        if (text == entry || DeviceEntries::portName(text) == entry)
+            index = i;
+    }
+    if (index < 0) {
+        // A device the system does not list, such as a pseudo-terminal.
+        m_extraEntries << entry;
+        RefreshList();
+        index = ComboBoxDeviceName->findText(entry);
+    }
+    ComboBoxDeviceName->setCurrentIndex(index);
+    ComboBoxDeviceNameChange();
+    ToggleLink();
+}
+
+void LinkFeature::ComboBoxDeviceNameChange()
+{
+    switch (DeviceEntries::classify(ComboBoxDeviceName->currentText())) {
+    case DeviceEntries::Kind::ComPort:
+    case DeviceEntries::Kind::DevicePath:
+        ComboBoxDeviceBaud->show();
+        Rectcp->hide();
+        ButtonOpenClose->move(191, 4);
+        ColorBoxRX->show();
+        ColorBoxTX->show();
+        break;
+    case DeviceEntries::Kind::Tcp:
+        m_host.link().links().closeSerial();
+        Rectcp->move(104, 0);
+        Rectcp->show();
+        ButtonOpenClose->move(320, 4);
+        ComboBoxDeviceBaud->hide();
+        ColorBoxRX->hide();
+        ColorBoxTX->hide();
+        break;
+    case DeviceEntries::Kind::None:
+        break;
+    }
+}
+
+void LinkFeature::ToggleLink()
+{
+    Labelver->clear();
+    if (ComboBoxDeviceName->currentIndex() < 0)
+        return;
+    const QString entry = ComboBoxDeviceName->currentText();
+    switch (DeviceEntries::classify(entry)) {
+    case DeviceEntries::Kind::ComPort:
+    case DeviceEntries::Kind::DevicePath:
+        toggleSerial(entry);
+        break;
+    case DeviceEntries::Kind::Tcp:
+        toggleTcp();
+        break;
+    case DeviceEntries::Kind::None:
+        break;
+    }
+}
+
+void LinkFeature::toggleSerial(const QString &entry)
+{
+    if (entry.isEmpty())
+        return;
+    LinkManager &links = m_host.link().links();
+    if (links.serialOpen()) {
+        links.closeSerial();
+    } else {
+        const QString port = DeviceEntries::portName(entry);
+        const LinkManager::OpenResult r = links.openSerial(port, ComboBoxDeviceBaud->currentText().toInt());
+        const auto toast = [this, &port](const char *key) {
+            m_host.ShowTaost(m_host.LangString(QString::fromLatin1(key)).arg(port), 3);
+        };
+        switch (r.error) {
+        case LinkManager::OpenError::None:
+            break;
+        case LinkManager::OpenError::Permission:
+            toast("Tmain.PortNoPermission");
+            break;
+        case LinkManager::OpenError::NotFound:
+            toast("Tmain.PortNotFound");
+            break;
+        case LinkManager::OpenError::Busy:
+            toast("Tmain.PortBusy");
+            break;
+        case LinkManager::OpenError::Other:
+            m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.PortOpenFailed")).arg(port, r.detail), 3);
+            break;
+        }
+    }
+    Settings &settings = m_host.settings();
+    m_host.reportSettingsWrite(settings.setCom(entry) && settings.setBaud(ComboBoxDeviceBaud->currentText()));
+}
+
+void LinkFeature::toggleTcp()
+{
+    LinkManager &links = m_host.link().links();
+    if (links.tcpConnected()) {
+        links.disconnectTcp();
+        showTcpState(false);
+    } else if (!links.tcpConnecting()) {
+        bool ok = false;
+        const uint port = Editport->text().trimmed().toUInt(&ok);
+        if (!ok || port == 0 || port > 65535) {
+            m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.TcpPortInvalid")), 2);
+        } else {
+            // The attempt runs in the background; the window stays live meanwhile.
+            ButtonOpenClose->setEnabled(false);
+            ComboBoxDeviceName->setEnabled(false);
+            Rectcp->setEnabled(false);
+            links.connectTcp(EditHost->text().trimmed(), quint16(port));
+        }
+    }
+    Settings &settings = m_host.settings();
+    m_host.reportSettingsWrite(settings.setTcpHost(EditHost->text()) && settings.setTcpPort(Editport->text()));
+}
+
+void LinkFeature::onTcpConnectFinished(bool connected)
+{
+    ButtonOpenClose->setEnabled(true);
+    showTcpState(connected);
+    if (connected)
+        m_host.reportSettingsWrite(m_host.settings().setCom(QString(DeviceEntries::kTcpEntry)));
+    else
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.TCPConnectFailed")), 2);
+}
+
+void LinkFeature::onTcpLost()
+{
+    if (m_shutdown)
+        return;
+    showTcpState(false);
+    m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.TcpConnectionLost")), 2);
+}
+
+void LinkFeature::showTcpState(bool connected)
+{
+    applyButtonLook(connected);
+    ComboBoxDeviceName->setEnabled(!connected);
+    Rectcp->setEnabled(!connected);
+}
+
+void LinkFeature::ShowSerialState(bool open)
+{
+    if (m_shutdown)
+        return;
+    applyButtonLook(open);
+    ComboBoxDeviceName->setEnabled(!open);
+    ComboBoxDeviceBaud->setEnabled(!open);
+}
+
+void LinkFeature::onSerialLost(const QString &portName)
+{
+    if (!m_shutdown)
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.PortLost")).arg(portName), 2);
+}
+
+void LinkFeature::DebugLog(const QString &text)
+{
+    if (m_debugmode && m_debugForm)
+        m_debugForm->appendLogLine(text);
+}
+
+void LinkFeature::StatusBarDblClick()
+{
+    if (m_debugmode) {
+        m_debugmode = false;
+        if (m_debugForm)
+            m_debugForm->close();
+        return;
+    }
+    m_debugmode = true;
+    QWidget *window = m_host.window();
+    m_debugForm = new TDebugForm(window);
+    connect(m_debugForm, &TDebugForm::closed, this, [this] { m_debugmode = false; });
+    m_debugForm->show();
+    m_debugForm->move(window->frameGeometry().left() + window->frameGeometry().width(), window->frameGeometry().top());
+    TimerDock.start();
+}
+
+void LinkFeature::TimerDockTimer()
+{
+    if (!m_debugmode || !m_debugForm) {
+        TimerDock.stop();
+        return;
+    }
+    QWidget *window = m_host.window();
+    const QRect outer = window->frameGeometry();
+    m_debugForm->move(outer.left() + window->width() + 3, outer.top());
+    m_debugForm->resize(m_debugForm->width(), window->height());
+}

@@ -1,0 +1,239 @@
+#include "panelfeature.h"
+
+#include "app/settings.h"
+#include "editor/commandlines.h"
+#include "editor/pwmread.h"
+#include "link/boardlink.h"
+#include "panel/colortext.h"
+#include "panel/panelbranches.h"
+#include "panel/referencestring.h"
+#include "panel/servopanel.h"
+#include "panel/tfservo.h"
+#include "ui/featurehost.h"
+#include "ui/languagepass.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+
+PanelFeature::PanelFeature(FeatureHost &host, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+{
+    BoardLink &link = host.link();
+    m_panel = new ServoPanel(link.donotsendFlag());
+    m_panel->CreateServos(ServoPanel::kChannels, 500, 2500);
+
+    connect(m_panel, &ServoPanel::sendRequested, &link, &BoardLink::sendLive);
+    connect(m_panel, &ServoPanel::layoutSaved, this, [this](const QString &state) {
+        m_host.reportSettingsWrite(m_host.settings().setValue(Settings::kServoSet, state));
+    });
+    connect(m_panel, &ServoPanel::imageChosen, this, [this](const QString &path) {
+        m_host.reportSettingsWrite(m_host.settings().setValue(Settings::kImageUrl, path));
+    });
+    connect(m_panel, &ServoPanel::imageFailed, this, [this](const QString &path) {
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.ImageLoadFailed")).arg(path), 3);
+    });
+    connect(m_panel, &ServoPanel::MenuReadCKClicked, this, &PanelFeature::MenuReadCKClick);
+    connect(m_panel, &ServoPanel::MenuItem8Clicked, this, &PanelFeature::MenuItem8Click);
+    connect(m_panel, &ServoPanel::MenuItem9Clicked, this, &PanelFeature::MenuItem9Click);
+    connect(m_panel, &ServoPanel::btnreadpwmClicked, this, &PanelFeature::btnreadpwmClick);
+    connect(m_panel, &ServoPanel::btnslClicked, this, &PanelFeature::btnslClick);
+    connect(m_panel, &ServoPanel::btnstopClicked, this, &PanelFeature::btnstopClick);
+    connect(m_panel, &ServoPanel::editbarnumDoubleClicked, this, &PanelFeature::EditbarnumRead);
+    connect(m_panel, &ServoPanel::labDoubleClicked, this, &PanelFeature::ServoDblClick);
+    connect(&link, &BoardLink::identityChanged, this, &PanelFeature::applyIdentity);
+
+    link.addBranch(std::make_unique<ReferenceReadBranch>([this](const QString &rest) { m_host.DebugLog(rest); },
+                                                         [this](const QString &rest) {
+                                                             const auto quiet = m_host.link().applyQuietly();
+                                                             SetReferPosition(rest);
+                                                             CmdtoServoPosition(rest);
+                                                         }));
+    link.addBranch(std::make_unique<PositionsReadBranch>([this](const QString &text) {
+        const auto quiet = m_host.link().applyQuietly();
+        pwmtoServoPosition(text);
+    }));
+}
+
+PanelFeature::~PanelFeature() = default;
+
+void PanelFeature::setTimeBox(std::function<QString()> read, std::function<void(const QString &)> show)
+{
+    m_readTime = std::move(read);
+    m_showTime = std::move(show);
+    m_panel->setTimeTextSource(m_readTime);
+}
+
+void PanelFeature::loadAtStart()
+{
+    Settings &settings = m_host.settings();
+    const QString image = settings.value(Settings::kImageUrl);
+    if (image != QLatin1StringView("Null") && QFile::exists(image))
+        m_panel->loadBackground(image);
+
+    const HeldSettings &held = m_host.held();
+    m_panel->setAngleDisplay(held.ServoAngle, held.ServoShowAngle);
+    for (int n = 1; n <= ServoPanel::kChannels; ++n) {
+        TFServo *servo = m_panel->servo(n);
+        const QString text = settings.file().value(Settings::colorKey(n));
+        if (const std::optional<TAlphaColor> color = ColorText::fromText(text); color && !text.isEmpty())
+            servo->SetServoColor(*color);
+        servo->updatePartColors();
+    }
+    m_panel->XMLtoServoXY(true, settings.value(Settings::kServoSet));
+    SetReferPosition(settings.value(Settings::kReferPosition));
+}
+
+void PanelFeature::SetLanguage(const LanguagePass &pass)
+{
+    pass.applyToMenu(m_panel->panelMenu()->actions());
+}
+
+void PanelFeature::saveAtShutdown(Values &values)
+{
+    QString references;
+    for (int n = 1; n <= ServoPanel::kChannels; ++n)
+        references += Protocol::servoGroup(n, m_panel->servo(n)->GetServoCK());
+    values.append({Settings::kServoSet, m_panel->ServoXYtoString()});
+    values.append({Settings::kReferPosition, references});
+    for (int n = 1; n <= ServoPanel::kChannels; ++n)
+        values.append({Settings::colorKey(n), ColorText::toText(m_panel->servo(n)->GetServoColor())});
+}
+
+PanelPose PanelFeature::panelPose() const
+{
+    PanelPose pose;
+    for (int n = 1; n <= PanelPose::kChannels; ++n) {
+        const TFServo *servo = m_panel->servo(n);
+        ChannelPose &c = pose.ch[n];
+        c.shown = m_panel->channelShown(n);
+        c.P = servo->GetServoDQ();
+        c.R = servo->GetServoCK();
+        c.minimum = int(servo->values().Editbarnum().minimum());
+        c.maximum = int(servo->values().Editbarnum().maximum());
+    }
+    return pose;
+}
+
+void PanelFeature::CmdtoServoPosition(const QString &temp)
+{
+    PanelPose pose = panelPose();
+    const CommandLines::ApplyResult result = CommandLines::CmdtoServoPosition(temp, pose, m_panel->Servocankao());
+    if (result.time && m_showTime)
+        m_showTime(*result.time);
+    for (int n : result.channels)
+        m_panel->servo(n)->SetServoDQ(pose.ch[n].P);
+}
+
+void PanelFeature::applyAndSend(const QString &line)
+{
+    BoardLink &link = m_host.link();
+    if (link.streaming()) {
+        link.sendLive(line); // says why it is held back
+        return;
+    }
+    {
+        const auto quiet = link.applyQuietly();
+        CmdtoServoPosition(line);
+    }
+    link.SendData(Protocol::endLine(line));
+}
+
+void PanelFeature::SetReferPosition(const QString &temp)
+{
+    for (const ReferenceString::Entry &e : ReferenceString::parse(temp)) {
+        TFServo *servo = m_panel->servo(e.channel);
+        servo->SetServoCK(std::clamp(e.pulse, 500, 2500));
+        servo->SetServoXD(servo->GetServoDQ() - servo->GetServoCK());
+        m_panel->Servocankao()[e.channel] = servo->GetServoCK();
+    }
+}
+
+void PanelFeature::pwmtoServoPosition(const QString &temp)
+{
+    PanelPose pose = panelPose();
+    const PwmRead::Result result = PwmRead::pwmtoServoPosition(temp, pose);
+    if (result.time && m_showTime)
+        m_showTime(*result.time);
+    for (int n : result.channels)
+        m_panel->servo(n)->SetServoDQ(pose.ch[n].P);
+}
+
+QString PanelFeature::shownReferences() const
+{
+    QString references;
+    for (int n = 1; n <= ServoPanel::kChannels; ++n) {
+        if (m_panel->channelShown(n))
+            references += Protocol::servoGroup(n, m_panel->servo(n)->GetServoCK());
+    }
+    return references;
+}
+
+void PanelFeature::MenuReadCKClick()
+{
+    m_host.link().SendData(Protocol::referenceRead());
+}
+
+void PanelFeature::MenuItem8Click()
+{
+    {
+        const auto quiet = m_host.link().applyQuietly();
+        for (int n = 1; n <= ServoPanel::kChannels; ++n) {
+            if (!m_panel->channelShown(n))
+                continue;
+            TFServo *servo = m_panel->servo(n);
+            servo->SetServoCK(servo->GetServoDQ());
+            servo->SetServoXD(0);
+        }
+    }
+    const QString references = shownReferences();
+    m_host.reportSettingsWrite(m_host.settings().setValue(Settings::kReferPosition, references));
+    m_host.link().SendData(Protocol::referenceStore(references));
+}
+
+void PanelFeature::MenuItem9Click()
+{
+    const QString references = shownReferences();
+    {
+        const auto quiet = m_host.link().applyQuietly();
+        CmdtoServoPosition(references);
+    }
+    m_host.link().SendData(Protocol::referenceReturn(references));
+}
+
+void PanelFeature::btnreadpwmClick()
+{
+    m_host.link().SendData(Protocol::positionsReadAll());
+}
+
+void PanelFeature::btnslClick()
+{
+    m_host.link().SendData(Protocol::unlockAll());
+}
+
+void PanelFeature::btnstopClick()
+{
+    m_host.link().SendData(Protocol::stopAll());
+}
+
+void PanelFeature::EditbarnumRead(int channel)
+{
+    if (m_host.link().identity().isuartboard && !m_panel->isMoveMode())
+        m_host.link().SendData(Protocol::positionRead(channel));
+}
+
+void PanelFeature::ServoDblClick(int channel)
+{
+    if (!m_host.link().identity().isuartboard)
+        return;
+    if (m_panel->isMoveMode())
+        m_host.link().SendData(Protocol::setServoId(channel));
+    else
+        m_host.link().SendData(Protocol::unlock(channel));
+}
+
+void PanelFeature::applyIdentity(const BoardIdentity &id)
+{
+    m_panel->setBusServoButtons(id.isuartboard);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "editor/panelpose.h"
+#include "ui/feature.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class FeatureHost;
+class ServoPanel;
+struct BoardIdentity;
+
+// The servo panel's handlers: live sending, the reference positions, read-back and
+// the bus servos' own commands, and the panel's part of config.ini.
+class PanelFeature final : public QObject, public Feature
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PanelFeature)
+
+public:
+    explicit PanelFeature(FeatureHost &host, QObject *parent = nullptr);
+    ~PanelFeature() override;
+
+    ServoPanel *panel() const { return m_panel; }
+
+    // The command bar's time box: read for master-slider frames, written by lines
+    // that carry a time.
+    void setTimeBox(std::function<QString()> read, std::function<void(const QString &)> show);
+
+    // Start-up: picture, angle display, colours, layout and references from config.ini.
+    void loadAtStart();
+    void SetLanguage(const LanguagePass &pass) override;
+    void saveAtShutdown(Values &values) override;
+
+    PanelPose panelPose() const;
+    // Moves the panel to a line's pose; the caller holds live sending back.
+    void CmdtoServoPosition(const QString &temp);
+    // A list row or a played row: the panel takes it quietly, then the line goes to
+    // the board as it stands. Held back, with a toast, while a transfer streams.
+    void applyAndSend(const QString &line);
+    void SetReferPosition(const QString &temp);
+    void pwmtoServoPosition(const QString &temp);
+
+    void MenuReadCKClick();
+    void MenuItem8Click();
+    void MenuItem9Click();
+    void btnreadpwmClick();
+    void btnslClick();
+    void btnstopClick();
+    void EditbarnumRead(int channel);
+    void ServoDblClick(int channel);
+
+private:
+    void applyIdentity(const BoardIdentity &id);
+    // The "#" n "P" r string of every shown channel's reference.
+    QString shownReferences() const;
+
+    FeatureHost &m_host;
+    ServoPanel *m_panel = nullptr;
+    std::function<QString()> m_readTime;
+    std::function<void(const QString &)> m_showTime;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "link/replybranch.h"
+
+#include <functional>
+
+class BatchDownload;
+
+// The first test of every tick: while a batch file is being sent, an "A" as the last
+// character asks for the next block and "#Down+File" confirms the file.
+class BatchDownloadBranch final : public ReplyBranch
+{
+public:
+    // The transfer while a batch runs, or null.
+    using Current = std::function<BatchDownload *()>;
+
+    explicit BatchDownloadBranch(Current current);
+    DispatchStep step() const override { return DispatchStep::BatchDownload; }
+    Flow run(ReceiveState &state) override;
+
+private:
+    Current m_current;
+};

@@ -1,0 +1,300 @@
+#include "tsvformsvupfiles.h"
+
+#include "ui/languagepass.h"
+#include "ui/messagelayer.h"
+#include "ui/tmsgframe.h"
+#include "ui/texttable.h"
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+#include <array>
+
+namespace {
+constexpr QSize kPanelSize(776, 430);
+constexpr int kMargin = 16;
+constexpr int kGridTop = 42;
+constexpr int kRowHeight = 21;
+constexpr int kButtonWidth = 104;
+constexpr int kButtonHeight = 30;
+constexpr int kButtonGap = 10;
+constexpr std::array<int, 3> kColumnWidths = {550, 120, 50};
+constexpr std::array<const char *, 3> kColumnNames = {"UpFileGridFileName", "UpFileGridFileSize",
+                                                      "UpFileGridResult"};
+// The designed (Simplified Chinese) captions; the language pass replaces them.
+constexpr std::array<const char16_t *, 3> kColumnCaptions = {u"文件名", u"大小", u"结果"};
+const QColor kResultColour = QColor::fromRgba(0xFF0000FF);
+const QColor kSelectedRow(0xD0, 0xEB, 0xFF);
+const QString kClassName = QStringLiteral("TsvFormsvUpFiles");
+
+const char *kStyleSheet = R"(
+QLabel#Label1 { color: #ff7f50; font-size: 14px; }
+QPushButton {
+    color: #212529; font-size: 13px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e9ecef);
+    border: 1px solid #adb5bd; border-radius: 4px;
+}
+QPushButton:hover { background: #e7f5ff; border-color: #4dabf7; }
+QPushButton:pressed { background: #d0ebff; }
+QPushButton:disabled { color: #adb5bd; background: #f1f3f5; border-color: #dee2e6; }
+QTableWidget#UpFileGrid { background: white; border: 1px solid #ced4da; }
+)";
+
+// The table draws nothing itself: every cell goes through the dialog's painter.
+class UpFileGridPainter final : public QStyledItemDelegate
+{
+public:
+    UpFileGridPainter(const TsvFormsvUpFiles *frame, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_frame(frame)
+    {
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        m_frame->UpFileGridDrawColumnCell(painter, option, index);
+    }
+
+private:
+    const TsvFormsvUpFiles *m_frame;
+};
+} // namespace
+
+TsvFormsvUpFiles::TsvFormsvUpFiles(MessageLayer *layer, Host host)
+    : DialogFrame(layer, kClassName, Look{kPanelSize, 0.1, true, 20, Qt::black, Qt::white})
+    , m_host(std::move(host))
+    , m_layer(layer)
+    , m_transfer(m_host.transfer)
+{
+    setStyleSheet(QString::fromLatin1(kStyleSheet));
+
+    Label1 = new QLabel(QStringLiteral("只能使用控制板的USB接口下载"), pDialogs);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    UpFileGrid = new QTableWidget(0, int(kColumnNames.size()), pDialogs);
+    UpFileGrid->setObjectName(QStringLiteral("UpFileGrid"));
+    for (std::size_t c = 0; c < kColumnNames.size(); ++c) {
+        auto *item = new QTableWidgetItem(QString::fromUtf16(kColumnCaptions[c]));
+        item->setData(Qt::UserRole, QString::fromLatin1(kColumnNames[c]));
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        UpFileGrid->setHorizontalHeaderItem(int(c), item);
+        UpFileGrid->setColumnWidth(int(c), kColumnWidths[c]);
+    }
+    UpFileGrid->verticalHeader()->hide();
+    UpFileGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    UpFileGrid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    UpFileGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    UpFileGrid->horizontalHeader()->setHighlightSections(false);
+    UpFileGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    UpFileGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    UpFileGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    UpFileGrid->setFocusPolicy(Qt::NoFocus);
+    UpFileGrid->setShowGrid(true);
+    UpFileGrid->setWordWrap(false);
+    UpFileGrid->setItemDelegate(new UpFileGridPainter(this, UpFileGrid));
+    // The rows take no clicks; the scroll bars and the wheel still work.
+    UpFileGrid->viewport()->installEventFilter(this);
+
+    auto makeButton = [this](const char *name, const QString &text, void (TsvFormsvUpFiles::*handler)()) {
+        auto *b = new QPushButton(text, pDialogs);
+        b->setObjectName(QString::fromLatin1(name));
+        b->resize(kButtonWidth, kButtonHeight);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+    btnSelectfiles = makeButton("btnSelectfiles", QStringLiteral("选择文件"), &TsvFormsvUpFiles::btnSelectfilesClick);
+    btnUpFile = makeButton("btnUpFile", QStringLiteral("开始下载"), &TsvFormsvUpFiles::btnUpFileClick);
+    btnUpClose = makeButton("btnUpClose", QStringLiteral("关闭"), &TsvFormsvUpFiles::btnUpCloseClick);
+
+    connect(m_transfer, &BatchDownload::fileStarted, this, &TsvFormsvUpFiles::onFileStarted);
+    connect(m_transfer, &BatchDownload::fileConfirmed, this, &TsvFormsvUpFiles::onFileConfirmed);
+    connect(m_transfer, &BatchDownload::finished, this, &TsvFormsvUpFiles::onFinished);
+    connect(m_transfer, &BatchDownload::failed, this, &TsvFormsvUpFiles::onFailed);
+
+    dialogsResized();
+    updateButtons();
+    SetLanguage();
+}
+
+void TsvFormsvUpFiles::dialogsResized()
+{
+    if (!UpFileGrid)
+        return;
+    const int w = pDialogs->width();
+    const int h = pDialogs->height();
+    Label1->setGeometry(kMargin, 12, w - 2 * kMargin, 24);
+    const int buttonsTop = h - kMargin - kButtonHeight;
+    UpFileGrid->setGeometry(kMargin, kGridTop, w - 2 * kMargin, buttonsTop - kGridTop - 12);
+    int x = w - kMargin - kButtonWidth;
+    for (QPushButton *b : {btnUpClose, btnUpFile, btnSelectfiles}) {
+        b->move(x, buttonsTop);
+        x -= kButtonWidth + kButtonGap;
+    }
+}
+
+bool TsvFormsvUpFiles::eventFilter(QObject *watched, QEvent *event)
+{
+    if (UpFileGrid && watched == UpFileGrid->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return true;
+        default:
+            break;
+        }
+    }
+    return DialogFrame::eventFilter(watched, event);
+}
+
+void TsvFormsvUpFiles::SetLanguage()
+{
+    const LanguagePass pass(kClassName, m_host.language);
+    for (int c = 0; c < UpFileGrid->columnCount(); ++c) {
+        QTableWidgetItem *item = UpFileGrid->horizontalHeaderItem(c);
+        item->setText(pass.header(item->data(Qt::UserRole).toString(), item->text()));
+    }
+    pass.applyToControls(this);
+}
+
+QString TsvFormsvUpFiles::LangString(const QString &key) const
+{
+    return TextTable::builtIn().LangString(key, m_host.language);
+}
+
+void TsvFormsvUpFiles::btnSelectfilesClick()
+{
+    // Its title is the same in every language.
+    auto *dialog = new QFileDialog(this, QStringLiteral("选择文件"), QString(), QStringLiteral("*.txt"));
+    dialog->setObjectName(QStringLiteral("UpFileDialog"));
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::filesSelected, this, &TsvFormsvUpFiles::selectFiles);
+    dialog->open();
+}
+
+void TsvFormsvUpFiles::selectFiles(const QStringList &paths)
+{
+    // A batch that runs keeps its rows: the results are recorded by row.
+    if (paths.isEmpty() || m_transfer->busy())
+        return;
+    UpFileGrid->clearContents();
+    UpFileGrid->setRowCount(int(paths.size()));
+    for (int row = 0; row < paths.size(); ++row)
+        setCell(row, UpFileGridFileName, paths.at(row));
+    m_transfer->setFiles(paths);
+    updateButtons();
+}
+
+void TsvFormsvUpFiles::btnUpFileClick()
+{
+    if (m_transfer->busy() || UpFileGrid->rowCount() == 0)
+        return;
+    if (m_host.linkIsOpen && !m_host.linkIsOpen())
+        return;
+    // Sizes and results belong to the run that is starting.
+    for (int row = 0; row < UpFileGrid->rowCount(); ++row) {
+        setCell(row, UpFileGridFileSize, QString());
+        setCell(row, UpFileGridResult, QString());
+    }
+    m_transfer->start();
+    updateButtons();
+}
+
+void TsvFormsvUpFiles::btnUpCloseClick()
+{
+    btExitClick();
+}
+
+void TsvFormsvUpFiles::btExitClick()
+{
+    // The transfer must not outlive the dialog: nothing more goes out once it closes.
+    m_transfer->stop();
+    DialogFrame::btExitClick();
+}
+
+void TsvFormsvUpFiles::setCell(int row, Column column, const QString &text)
+{
+    QTableWidgetItem *item = UpFileGrid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        UpFileGrid->setItem(row, column, item);
+    }
+    item->setText(text);
+}
+
+void TsvFormsvUpFiles::onFileStarted(int row, qint64 size)
+{
+    setCell(row, UpFileGridFileSize, QString::number(size));
+    UpFileGrid->selectRow(row);
+    UpFileGrid->scrollToItem(UpFileGrid->item(row, UpFileGridFileName));
+}
+
+void TsvFormsvUpFiles::onFileConfirmed(int row)
+{
+    if (row >= 0 && row < UpFileGrid->rowCount())
+        setCell(row, UpFileGridResult, QStringLiteral("OK"));
+}
+
+void TsvFormsvUpFiles::onFinished()
+{
+    updateButtons();
+}
+
+void TsvFormsvUpFiles::onFailed(int row, BatchDownload::Failure failure, const QString &detail)
+{
+    updateButtons();
+    const QString path = row >= 0 && row < m_transfer->files().size() ? m_transfer->files().at(row) : QString();
+    QString message;
+    switch (failure) {
+    case BatchDownload::Failure::CannotOpen:
+    case BatchDownload::Failure::CannotRead:
+        message = LangString(QStringLiteral("TsvFormsvUpFiles.FileReadFailed")).arg(path, detail);
+        break;
+    case BatchDownload::Failure::UnsafeName:
+        message = LangString(QStringLiteral("TsvFormsvUpFiles.UnsafeFileName")).arg(detail);
+        break;
+    case BatchDownload::Failure::NameNotCarried:
+        message = LangString(QStringLiteral("TsvFormsvUpFiles.FileNameNotCarried")).arg(detail);
+        break;
+    }
+    fxMessageDlg(m_layer, message, TMsgDlgType::mtError, msgDlgButtons({TMsgDlgBtn::mbOK}), TMsgDlgBtn::mbOK);
+}
+
+void TsvFormsvUpFiles::updateButtons()
+{
+    const bool idle = !m_transfer->busy();
+    btnUpClose->setEnabled(idle);
+    btnSelectfiles->setEnabled(idle);
+    btnUpFile->setEnabled(idle && UpFileGrid->rowCount() > 0);
+}
+
+void TsvFormsvUpFiles::UpFileGridDrawColumnCell(QPainter *painter, const QStyleOptionViewItem &option,
+                                                const QModelIndex &index) const
+{
+    painter->save();
+    if (option.state & QStyle::State_Selected)
+        painter->fillRect(option.rect, kSelectedRow);
+    painter->setPen(index.column() == UpFileGridResult ? kResultColour : QColor(Qt::black));
+    painter->setFont(option.font);
+    const QRect textRect = option.rect.adjusted(4, 0, -4, 0);
+    // A long path keeps its file name in sight.
+    const QString text =
+        option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, textRect.width());
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->restore();
+}
+
+TsvFormsvUpFiles *ShowUpFilesFrame(MessageLayer *layer, TsvFormsvUpFiles::Host host)
+{
+    return DialogFrame::showOnce<TsvFormsvUpFiles>(layer, std::move(host));
+}

@@ -1,0 +1,63 @@
+#include "shapewidget.h"
+
+#include <QPainter>
+
+ShapeWidget::ShapeWidget(Shape shape, QWidget *parent)
+    : QWidget(parent)
+    , m_shape(shape)
+{
+}
+
+ShapeWidget *ShapeWidget::dragOutline(QWidget *parent)
+{
+    auto *outline = new ShapeWidget(Shape::RoundedRect, parent);
+    outline->setObjectName(QStringLiteral("vDrag"));
+    outline->setStroke(QColor::fromRgba(0xFF7D7979), Qt::DashLine);
+    outline->setAttribute(Qt::WA_TransparentForMouseEvents);
+    outline->hide();
+    return outline;
+}
+
+void ShapeWidget::setFill(const QColor &color)
+{
+    if (color == m_fill)
+        return;
+    m_fill = color;
+    update();
+}
+
+void ShapeWidget::setStroke(const QColor &color, Qt::PenStyle style)
+{
+    if (color == m_stroke && style == m_strokeStyle)
+        return;
+    m_stroke = color;
+    m_strokeStyle = style;
+    update();
+}
+
+void ShapeWidget::setCornerRadius(qreal radius)
+{
+    m_radius = radius;
+    update();
+}
+
+void ShapeWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRectF r = rect();
+    if (m_stroke.isValid()) {
+        QPen pen(m_stroke, 1.0, m_strokeStyle);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        // Half a pixel in, so the line falls on whole pixels.
+        r.adjust(0.5, 0.5, -0.5, -0.5);
+    } else {
+        p.setPen(Qt::NoPen);
+    }
+    p.setBrush(m_fill.isValid() ? QBrush(m_fill) : QBrush(Qt::NoBrush));
+    if (m_shape == Shape::Ellipse)
+        p.drawEllipse(r);
+    else
+        p.drawRoundedRect(r, m_radius, m_radius);
+}

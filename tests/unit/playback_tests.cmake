@@ -1,6 +1,0 @@
-korvand_add_test(tst_hostplayback unit/tst_hostplayback.cpp)
-korvand_add_test(tst_memodata unit/tst_memodata.cpp)
-if(TARGET korvand-board-sim)
-    korvand_add_test(tst_e2e_playback e2e/tst_e2e_playback.cpp e2e/boardsim.cpp e2e/boardsim.h)
-    add_dependencies(tst_e2e_playback korvand korvand-board-sim)
-endif()

@@ -1,7 +1,0 @@
-korvand_add_test(tst_storagereplies unit/tst_storagereplies.cpp)
-korvand_add_test(tst_boardfilelist unit/tst_boardfilelist.cpp)
-korvand_add_test(tst_listdownload unit/tst_listdownload.cpp)
-if(TARGET korvand-board-sim)
-    korvand_add_test(tst_e2e_storage e2e/tst_e2e_storage.cpp e2e/boardsim.cpp e2e/boardsim.h)
-    add_dependencies(tst_e2e_storage korvand korvand-board-sim)
-endif()
