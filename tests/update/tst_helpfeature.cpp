@@ -1,4 +1,4 @@
-#include "support/layerwindow.h"
+#include "helphost.h"
 #include "httptestserver.h"
 #include "updatefixture.h"
 #include "app/settings.h"
@@ -6,7 +6,9 @@
 #include "update/helpfeature.h"
 #include "update/updatesignature.h"
 #include "update/updateversion.h"
+#include "ui/languagepass.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -19,34 +21,26 @@ class TestHelpFeature final : public QObject
 
     struct Fixture
     {
-        LayerWindow window;
+        HelpHost host;
         QTemporaryDir xdg;
-        QHash<QString, QString> config; // keys set in config.ini
         QList<QUrl> opened;
-        QStringList toasts;
-        bool firstRunDone = true;
-        QString language = QStringLiteral("English");
         std::unique_ptr<HelpFeature> help;
 
         explicit Fixture(FileAssociation::Folders folders = {})
         {
-            HelpFeature::Host host;
-            host.layer = window.layer;
-            host.language = [this] { return language; };
-            host.setting = [this](const QString &key) { return config.value(key, Settings::defaultValue(key)); };
-            host.ShowTaost = [this](const QString &text, int) { toasts << text; };
-            host.firstRunDone = [this] { return firstRunDone; };
-            host.executable = QStringLiteral("/opt/korvand/korvand");
-            host.openUrl = [this](const QUrl &url) {
+            HelpFeature::Process process;
+            process.executable = QStringLiteral("/opt/korvand/korvand");
+            process.openUrl = [this](const QUrl &url) {
                 opened << url;
                 return true;
             };
-            host.folders = folders.dataHome.isEmpty()
-                               ? FileAssociation::Folders{xdg.filePath(QStringLiteral("data")),
-                                                          xdg.filePath(QStringLiteral("config"))}
-                               : folders;
-            help = std::make_unique<HelpFeature>(host);
+            process.folders = folders.dataHome.isEmpty()
+                                  ? FileAssociation::Folders{xdg.filePath(QStringLiteral("data")),
+                                                             xdg.filePath(QStringLiteral("config"))}
+                                  : folders;
+            help = std::make_unique<HelpFeature>(host, process);
         }
+        void set(const QString &key, const QString &value) { QVERIFY(host.settings().setValue(key, value)); }
     };
 
 private slots:
@@ -65,9 +59,57 @@ private slots:
             QCOMPARE(url.scheme(), QStringLiteral("https"));
 
         f.opened.clear();
-        f.config.insert(Settings::kHomePageUrl, QStringLiteral("http://example.org/korvand"));
+        f.set(Settings::kHomePageUrl, QStringLiteral("http://example.org/korvand"));
         f.help->Label8Click();
         QCOMPARE(f.opened, QList<QUrl>{QUrl(QStringLiteral("http://example.org/korvand"))});
+    }
+
+    // The window's Help entries and its "Powered by MERIDAX" label reach the handlers.
+    void menuEntriesAndLabelAreWired()
+    {
+        Fixture f;
+        for (QAction *a : f.host.entries)
+            QVERIFY(a->isEnabled());
+        f.host.entries[FeatureHost::MenuEntry::SoftHelp]->trigger();
+        f.host.entries[FeatureHost::MenuEntry::HardHelp]->trigger();
+        f.host.entries[FeatureHost::MenuEntry::Home]->trigger();
+        QCOMPARE(f.opened, (QList<QUrl>{QUrl(Settings::defaultValue(Settings::kSoftHelpUrl)),
+                                        QUrl(Settings::defaultValue(Settings::kHardHelpUrl)),
+                                        QUrl(Settings::defaultValue(Settings::kHomePageUrl))}));
+
+        QLabel label(QStringLiteral("Powered by MERIDAX"), &f.host.shell.main);
+        f.help->setHomeLabel(&label);
+        label.show();
+        QCOMPARE(label.cursor().shape(), Qt::PointingHandCursor);
+        f.opened.clear();
+        QTest::mouseClick(&label, Qt::RightButton);
+        QVERIFY(f.opened.isEmpty());
+        QTest::mouseClick(&label, Qt::LeftButton);
+        QCOMPARE(f.opened, QList<QUrl>{QUrl(Settings::defaultValue(Settings::kHomePageUrl))});
+
+        f.host.entries[FeatureHost::MenuEntry::About]->trigger();
+        QPointer<TsvFormAbout> about = TsvFormAbout::CurrentAbout();
+        QVERIFY(about);
+        about->btExitClick();
+        QTRY_VERIFY(!about);
+    }
+
+    // A language switch relabels an open update frame.
+    void languagePassReachesTheUpdateFrame()
+    {
+        HttpTestServer server;
+        QVERIFY(server.listen());
+        Fixture f;
+        f.set(Settings::kUpdateUrl, server.url(QStringLiteral("/Update.ini")));
+        f.host.entries[FeatureHost::MenuEntry::Update]->trigger();
+        QPointer<TsvFormUpdate> frame = TsvFormUpdate::CurrentUpdateFrame();
+        QVERIFY(frame);
+        QCOMPARE(frame->closeButton()->text(), QStringLiteral("Close"));
+        f.host.lang = QStringLiteral("zh-CN");
+        f.help->SetLanguage(LanguagePass(QStringLiteral("Tmain"), f.host.lang));
+        QCOMPARE(frame->closeButton()->text(), QStringLiteral("关闭"));
+        frame->btExitClick();
+        QTRY_VERIFY(!frame);
     }
 
     // A setting can only ever point the browser at a web page.
@@ -99,7 +141,7 @@ private slots:
         Fixture f;
         QSignalSpy refreshed(f.help->association(), &FileAssociation::refreshed);
         f.help->MenufileguanlianClick();
-        QVERIFY(f.toasts.isEmpty());
+        QVERIFY(f.host.toasts.isEmpty());
         QVERIFY(QFile::exists(f.help->association()->desktopEntryPath()));
         QVERIFY(refreshed.wait(20000));
     }
@@ -111,9 +153,9 @@ private slots:
         QVERIFY(UpdateFixture::writeAll(blocked, "x"));
         Fixture f({blocked, blocked});
         f.help->MenufileguanlianClick();
-        QCOMPARE(f.toasts.size(), 1);
-        QVERIFY(f.toasts[0].startsWith(QStringLiteral("Close the software")));
-        QVERIFY2(f.toasts[0].contains(blocked), qPrintable(f.toasts[0]));
+        QCOMPARE(f.host.toasts.size(), 1);
+        QVERIFY(f.host.toasts[0].startsWith(QStringLiteral("Close the software")));
+        QVERIFY2(f.host.toasts[0].contains(blocked), qPrintable(f.host.toasts[0]));
     }
 
     void aboutOpensOnce()
@@ -133,12 +175,12 @@ private slots:
         HttpTestServer server;
         QVERIFY(server.listen());
         Fixture f;
-        f.config.insert(Settings::kUpdateUrl, server.url(QStringLiteral("/Update.ini")));
-        f.firstRunDone = false;
+        f.set(Settings::kUpdateUrl, server.url(QStringLiteral("/Update.ini")));
+        f.host.firstRunPending = true;
         f.help->MenuUpdateClick();
         QVERIFY(!TsvFormUpdate::CurrentUpdateFrame());
 
-        f.firstRunDone = true;
+        f.host.firstRunPending = false;
         f.help->MenuUpdateClick();
         QPointer<TsvFormUpdate> frame = TsvFormUpdate::CurrentUpdateFrame();
         QVERIFY(frame);
