@@ -30,9 +30,9 @@ int CompareVersion(const Version &a, const Version &b)
 
 QString FileVersionText()
 {
-    // The CMake project version, which always has four numbers in this project.
-    const Version v = ParseVersion(QStringLiteral(KORVAND_VERSION));
-    return QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
+    // The CMake project version, which the build requires to have four numbers; the
+    // caption shows the same text.
+    return QStringLiteral(KORVAND_VERSION);
 }
 
 } // namespace UpdateVersion
