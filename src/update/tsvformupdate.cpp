@@ -3,6 +3,7 @@
 #include "update/aniindicator.h"
 #include "update/fileassociation.h"
 #include "update/updateversion.h"
+#include "ui/buttonstyle.h"
 #include "ui/languagepass.h"
 #include "ui/messagelayer.h"
 #include "ui/texttable.h"
@@ -40,15 +41,18 @@ QLabel#LabelFinishHint { color: #ff7f50; font-size: 25px; }
 QLabel#LabelInfoHint { color: #ff7f50; font-size: 14px; }
 QLabel#LabelDetail { color: #868e96; font-size: 11px; }
 QPlainTextEdit#MemoMessage { background: white; border: 1px solid #dee2e6; font-size: 13px; }
-QPushButton {
-    color: #212529; font-size: 13px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e9ecef);
-    border: 1px solid #adb5bd; border-radius: 4px;
-}
-QPushButton:hover { background: #e7f5ff; border-color: #4dabf7; }
-QPushButton:pressed { background: #d0ebff; }
-QPushButton:disabled { color: #adb5bd; background: #f1f3f5; border-color: #dee2e6; }
 )";
+
+// A picture over a hint, both in the middle of the page.
+void centreOnPage(QWidget *page, QWidget *picture, int gap, QLabel *hint)
+{
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(picture, 0, Qt::AlignHCenter);
+    column->addSpacing(gap);
+    column->addWidget(hint);
+    column->addStretch(1);
+}
 
 // The finish page's picture: a green check mark, or a red cross when the program
 // could not be replaced.
@@ -94,7 +98,7 @@ TsvFormUpdate::TsvFormUpdate(MessageLayer *layer, Host host, bool visible)
     , m_process(m_host.config)
     , m_showFrame(visible)
 {
-    setStyleSheet(QString::fromLatin1(kStyleSheet));
+    setStyleSheet(QString::fromLatin1(kStyleSheet) + QLatin1String(kDialogButtonStyle));
     ShowFrameTimer.setSingleShot(true);
     ShowFrameTimer.setInterval(kShowFrameDelay);
     connect(&ShowFrameTimer, &QTimer::timeout, this, &TsvFormUpdate::ShowFrameTimerTimer);
@@ -146,12 +150,7 @@ void TsvFormUpdate::buildPages()
     AniIndicatorWait->setObjectName(QStringLiteral("AniIndicatorWait"));
     AniIndicatorWait->setFixedSize(48, 48);
     LabelCheckHint = makeLabel("LabelCheckHint", TabItemCheck, Qt::AlignCenter);
-    auto *check = new QVBoxLayout(TabItemCheck);
-    check->addStretch(1);
-    check->addWidget(AniIndicatorWait, 0, Qt::AlignHCenter);
-    check->addSpacing(12);
-    check->addWidget(LabelCheckHint);
-    check->addStretch(1);
+    centreOnPage(TabItemCheck, AniIndicatorWait, 12, LabelCheckHint);
 
     TabItemInfo = addPage("TabItemInfo");
     MemoMessage = new QPlainTextEdit(TabItemInfo);
@@ -186,12 +185,7 @@ void TsvFormUpdate::buildPages()
     ImageFinish->setObjectName(QStringLiteral("ImageFinish"));
     ImageFinish->setPixmap(finishPicture(true));
     LabelFinishHint = makeLabel("LabelFinishHint", TabItemFinish, Qt::AlignCenter);
-    auto *finish = new QVBoxLayout(TabItemFinish);
-    finish->addStretch(1);
-    finish->addWidget(ImageFinish, 0, Qt::AlignHCenter);
-    finish->addSpacing(8);
-    finish->addWidget(LabelFinishHint);
-    finish->addStretch(1);
+    centreOnPage(TabItemFinish, ImageFinish, 8, LabelFinishHint);
 
     m_detail = makeLabel("LabelDetail", RectangleMain, Qt::AlignLeft | Qt::AlignTop);
     m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);

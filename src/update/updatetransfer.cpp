@@ -127,13 +127,19 @@ void UpdateTransfer::onTimeout()
     m_reply->abort(); // finishes the reply at once, with the time-out recorded
 }
 
-void UpdateTransfer::headFinished()
+QNetworkReply *UpdateTransfer::takeFinishedReply()
 {
     QNetworkReply *reply = m_reply;
     m_timeout.stop();
     m_reply = nullptr;
     reply->deleteLater();
     m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return reply;
+}
+
+void UpdateTransfer::headFinished()
+{
+    QNetworkReply *reply = takeFinishedReply();
     if (m_timedOut)
         return fail(Failure::TimedOut, reply->url().toString());
     if (reply->error() != QNetworkReply::NoError) {
@@ -229,10 +235,7 @@ void UpdateTransfer::pieceFinished()
         if (!running())
             return;
     }
-    m_timeout.stop();
-    m_reply = nullptr;
-    reply->deleteLater();
-    m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    takeFinishedReply();
 
     if (m_timedOut)
         return retryOrFail(Failure::TimedOut, reply->url().toString());

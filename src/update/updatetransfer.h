@@ -97,6 +97,8 @@ private:
     };
 
     QNetworkReply *send(bool head);
+    // The reply that has just finished, released, its status recorded; its time-out stops.
+    QNetworkReply *takeFinishedReply();
     void headFinished();
     void sendPiece();
     void pieceReadyRead();
