@@ -86,12 +86,6 @@ private slots:
         QVERIFY(f.opened.isEmpty());
         QTest::mouseClick(&label, Qt::LeftButton);
         QCOMPARE(f.opened, QList<QUrl>{QUrl(Settings::defaultValue(Settings::kHomePageUrl))});
-
-        f.host.entries[FeatureHost::MenuEntry::About]->trigger();
-        QPointer<TsvFormAbout> about = TsvFormAbout::CurrentAbout();
-        QVERIFY(about);
-        about->btExitClick();
-        QTRY_VERIFY(!about);
     }
 
     // A language switch relabels an open update frame.
@@ -140,7 +134,7 @@ private slots:
     {
         Fixture f;
         QSignalSpy refreshed(f.help->association(), &FileAssociation::refreshed);
-        f.help->MenufileguanlianClick();
+        f.host.entries[FeatureHost::MenuEntry::Association]->trigger();
         QVERIFY(f.host.toasts.isEmpty());
         QVERIFY(QFile::exists(f.help->association()->desktopEntryPath()));
         QVERIFY(refreshed.wait(20000));
@@ -161,7 +155,7 @@ private slots:
     void aboutOpensOnce()
     {
         Fixture f;
-        f.help->MenuaboutClick();
+        f.host.entries[FeatureHost::MenuEntry::About]->trigger();
         QPointer<TsvFormAbout> about = TsvFormAbout::CurrentAbout();
         QVERIFY(about);
         f.help->MenuaboutClick();
@@ -177,11 +171,11 @@ private slots:
         Fixture f;
         f.set(Settings::kUpdateUrl, server.url(QStringLiteral("/Update.ini")));
         f.host.firstRunPending = true;
-        f.help->MenuUpdateClick();
+        f.host.entries[FeatureHost::MenuEntry::Update]->trigger();
         QVERIFY(!TsvFormUpdate::CurrentUpdateFrame());
 
         f.host.firstRunPending = false;
-        f.help->MenuUpdateClick();
+        f.host.entries[FeatureHost::MenuEntry::Update]->trigger();
         QPointer<TsvFormUpdate> frame = TsvFormUpdate::CurrentUpdateFrame();
         QVERIFY(frame);
         QVERIFY(frame->isVisible());
