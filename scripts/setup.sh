@@ -11,8 +11,9 @@ cd "$(dirname "$0")/.."
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-qpa-plugins
-    libsimpleini-dev
+    libsimpleini-dev libsodium-dev
     fonts-noto-cjk
+    curl desktop-file-utils shared-mime-info
 )
 
 missing=()

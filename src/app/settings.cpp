@@ -23,6 +23,11 @@ const QString Settings::kServoShowAngle = QStringLiteral("ServoShowAngle");
 const QString Settings::kFileList = QStringLiteral("FileList");
 const QString Settings::kServoSet = QStringLiteral("ServoSet");
 const QString Settings::kReferPosition = QStringLiteral("ReferPosition");
+const QString Settings::kSoftHelpUrl = QStringLiteral("SoftHelpUrl");
+const QString Settings::kHardHelpUrl = QStringLiteral("HardHelpUrl");
+const QString Settings::kHomePageUrl = QStringLiteral("HomePageUrl");
+const QString Settings::kUpdateUrl = QStringLiteral("UpdateUrl");
+const QString Settings::kUpdatePublicKey = QStringLiteral("UpdatePublicKey");
 
 namespace {
 
@@ -55,6 +60,13 @@ const QHash<QString, QString> &defaults()
             {Settings::kFileList.toLower(), QString()},
             {Settings::kServoSet.toLower(), PanelLayouts::grid()},
             {Settings::kReferPosition.toLower(), defaultReferPosition()},
+            {Settings::kSoftHelpUrl.toLower(), QStringLiteral("https://www.meridax.example/down/help/korvand-software.html")},
+            {Settings::kHardHelpUrl.toLower(), QStringLiteral("https://www.meridax.example/down/help/korvand-hardware.html")},
+            {Settings::kHomePageUrl.toLower(), QStringLiteral("https://www.meridax.example/")},
+            {Settings::kUpdateUrl.toLower(), QStringLiteral("https://www.meridax.example/down/Update.ini")},
+            // The public half of the maker's update signing key; the private half is
+            // kept by the maintainer, never in this tree.
+            {Settings::kUpdatePublicKey.toLower(), QStringLiteral("uelIDjvBfBBl8g9YCJDZE3HRuBZSYCJ4/x003+G3qrg=")},
         };
         const QStringList bauds = Settings::uartBaudKeys();
         for (int i = 0; i < bauds.size(); ++i)

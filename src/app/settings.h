@@ -74,6 +74,12 @@ public:
     static const QString kFileList;
     static const QString kServoSet;
     static const QString kReferPosition;
+    // The maker's web pages, the update list and the key that signs it.
+    static const QString kSoftHelpUrl;
+    static const QString kHardHelpUrl;
+    static const QString kHomePageUrl;
+    static const QString kUpdateUrl;
+    static const QString kUpdatePublicKey;
     // "Servo" + n + ".Color", n = 1..32
     static QString colorKey(int channel);
     // The key-map keys: twelve "PS2_…" and "Nrf24L01" … "Nrf24L12"; "Baud1" … "Baud4".

@@ -9,6 +9,7 @@
 #include "panel/panelfeature.h"
 #include "panel/servopanel.h"
 #include "storage/storagefeature.h"
+#include "update/helpfeature.h"
 #include "ui/designed.h"
 #include "ui/messagelayer.h"
 #include "ui/msgtaost.h"
@@ -111,7 +112,10 @@ void Tmain::buildFeatures()
     m_editor = std::make_unique<EditorFeature>(*this, this);
     m_storage = std::make_unique<StorageFeature>(*this, *m_editor, this);
     m_boardSettings = std::make_unique<BoardSettingsFeature>(*this, this);
+    m_help = std::make_unique<HelpFeature>(*this, this);
+    m_help->setHomeLabel(Label8);
     m_features = {m_linkFeature.get(), m_editor.get(), m_storage.get(), m_panelFeature.get(), m_boardSettings.get()};
+    m_features.push_back(m_help.get());
 
     // The master slider lives at the tool bar's right; the lamps and the version in the
     // status bar.

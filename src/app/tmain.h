@@ -15,6 +15,7 @@
 class BoardSettingsFeature;
 class EditorFeature;
 class Feature;
+class HelpFeature;
 class LinkFeature;
 class MessageLayer;
 class PanelFeature;
@@ -63,9 +64,10 @@ public:
     EditorFeature &editor() const { return *m_editor; }
     StorageFeature &storage() const { return *m_storage; }
     BoardSettingsFeature &boardSettings() const { return *m_boardSettings; }
+    HelpFeature &help() const { return *m_help; }
 
     // The first-run check (does config.ini exist) has yet to run.
-    bool firstRunCheckPending() const { return Timer1.isActive(); }
+    bool firstRunCheckPending() const override { return Timer1.isActive(); }
 
     // Language (tmain_language.cpp)
     void SetLanguage();
@@ -120,6 +122,7 @@ private:
     std::unique_ptr<EditorFeature> m_editor;
     std::unique_ptr<StorageFeature> m_storage;
     std::unique_ptr<BoardSettingsFeature> m_boardSettings;
+    std::unique_ptr<HelpFeature> m_help;
     std::vector<Feature *> m_features;
 
     // Menu bar

@@ -1,5 +1,6 @@
 #include "tsvformsvupfiles.h"
 
+#include "ui/buttonstyle.h"
 #include "ui/languagepass.h"
 #include "ui/messagelayer.h"
 #include "ui/tmsgframe.h"
@@ -35,14 +36,6 @@ const QString kClassName = QStringLiteral("TsvFormsvUpFiles");
 
 const char *kStyleSheet = R"(
 QLabel#Label1 { color: #ff7f50; font-size: 14px; }
-QPushButton {
-    color: #212529; font-size: 13px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e9ecef);
-    border: 1px solid #adb5bd; border-radius: 4px;
-}
-QPushButton:hover { background: #e7f5ff; border-color: #4dabf7; }
-QPushButton:pressed { background: #d0ebff; }
-QPushButton:disabled { color: #adb5bd; background: #f1f3f5; border-color: #dee2e6; }
 QTableWidget#UpFileGrid { background: white; border: 1px solid #ced4da; }
 )";
 
@@ -71,7 +64,7 @@ TsvFormsvUpFiles::TsvFormsvUpFiles(MessageLayer *layer, Host host)
     , m_layer(layer)
     , m_transfer(m_host.transfer)
 {
-    setStyleSheet(QString::fromLatin1(kStyleSheet));
+    setStyleSheet(QString::fromLatin1(kStyleSheet) + QLatin1String(kDialogButtonStyle));
 
     Label1 = new QLabel(QStringLiteral("只能使用控制板的USB接口下载"), pDialogs);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -65,4 +65,6 @@ public:
     virtual void setCaption(const QString &caption) = 0;
     // Brings the command list's tab to the front.
     virtual void showCommandTab() = 0;
+    // The window's first-run check, shortly after the start, has yet to run.
+    virtual bool firstRunCheckPending() const = 0;
 };
