@@ -2,6 +2,7 @@
 
 #include "app/apppaths.h"
 #include "boardsettings/boardsettingsfeature.h"
+#include "editor/actionfilenames.h"
 #include "editor/editorfeature.h"
 #include "editor/listfiles.h"
 #include "link/linkfeature.h"
@@ -58,7 +59,7 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
 {
     setObjectName(name("Tmain"));
     QApplication::setApplicationName(name("KORVAND"));
-    setWindowTitle(QStringLiteral("KORVAND V") + QStringLiteral(KORVAND_VERSION));
+    setWindowTitle(ActionFileNames::maincaption());
     setStyleSheet(QString::fromLatin1(kStyleSheet));
     FLanguage = m_settings.language();
     m_held = m_settings.held();
