@@ -1,5 +1,6 @@
 #include "keymapframe.h"
 
+#include "ui/buttonstyle.h"
 #include "ui/languagepass.h"
 
 #include <QLineEdit>
@@ -7,22 +8,13 @@
 
 namespace {
 constexpr QSize kOkSize{90, 30};
-
-const char *kButtonStyle = R"(
-QPushButton {
-    color: #212529; font-size: 13px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e9ecef);
-    border: 1px solid #adb5bd; border-radius: 4px;
-}
-QPushButton:hover { background: #e7f5ff; border-color: #4dabf7; }
-)";
 } // namespace
 
 KeyMapFrame::KeyMapFrame(MessageLayer *layer, const Look &look, Parts parts, const QString &language,
                          const QStringList &commands)
     : DialogFrame(layer, parts.className, look), m_className(parts.className), m_language(language)
 {
-    setStyleSheet(QString::fromLatin1(parts.boxStyle) + QString::fromLatin1(kButtonStyle));
+    setStyleSheet(QString::fromLatin1(parts.boxStyle) + QString::fromLatin1(kDialogButtonStyle));
     for (int i = 0; i < kKeys; ++i) {
         auto *edit = new QLineEdit(commands.value(i), pDialogs);
         edit->setObjectName(parts.boxNames.value(i));

@@ -1,6 +1,7 @@
 #include "tsvformmpu6050.h"
 
 #include "mpuformat.h"
+#include "ui/buttonstyle.h"
 #include "ui/languagepass.h"
 
 #include <QCheckBox>
@@ -20,12 +21,7 @@ constexpr int kMinWidth = 440;
 const char *kStyleSheet = R"(
 QLabel#Labelp, QLabel#Labelr, QLabel#Labelw, QLabel#LabelYaw { color: #1c7ed6; }
 QSpinBox:disabled { color: #212529; background: #f1f3f5; }
-QPushButton {
-    color: #212529; font-size: 13px; padding: 4px 14px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e9ecef);
-    border: 1px solid #adb5bd; border-radius: 4px;
-}
-QPushButton:hover { background: #e7f5ff; border-color: #4dabf7; }
+QPushButton { padding: 4px 14px; }
 )";
 
 QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
@@ -52,7 +48,7 @@ TsvFormMPU6050::TsvFormMPU6050(MessageLayer *layer, const QString &language, con
     : DialogFrame(layer, kClassName, Look{QSize(kMinWidth, 240), 0.1, true, 20, Qt::black, Qt::white}),
       m_language(language)
 {
-    setStyleSheet(QString::fromLatin1(kStyleSheet));
+    setStyleSheet(QString::fromLatin1(kDialogButtonStyle) + QString::fromLatin1(kStyleSheet));
     m_content = new QWidget(pDialogs);
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "tsvformoptions.h"
 
 #include "app/settings.h"
+#include "ui/buttonstyle.h"
 #include "ui/languagepass.h"
 
 #include <QButtonGroup>
@@ -28,13 +29,7 @@ constexpr std::array<const char *, 4> kRateLabelNames = {"Label4", "Label5", "La
 const char *kStyleSheet = R"(
 QFrame#RecUartServo { border: 1px solid #008b8b; border-radius: 3px; }
 QLabel { color: #212529; }
-QPushButton {
-    color: #212529; font-size: 13px; padding: 4px 10px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e9ecef);
-    border: 1px solid #adb5bd; border-radius: 4px;
-}
-QPushButton:hover { background: #e7f5ff; border-color: #4dabf7; }
-QPushButton:pressed { background: #d0ebff; }
+QPushButton { padding: 4px 10px; }
 )";
 
 QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
@@ -50,7 +45,7 @@ TsvFormOptions::TsvFormOptions(MessageLayer *layer, const QString &language,
     : DialogFrame(layer, kClassName, Look{QSize(kMinWidth, 480), 0.1, true, 20, Qt::black, Qt::white}),
       m_language(language)
 {
-    setStyleSheet(QString::fromLatin1(kStyleSheet));
+    setStyleSheet(QString::fromLatin1(kDialogButtonStyle) + QString::fromLatin1(kStyleSheet));
     m_content = new QWidget(pDialogs);
     m_content->setObjectName(QStringLiteral("Content"));
     auto *column = new QVBoxLayout(m_content);
