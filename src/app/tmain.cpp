@@ -115,8 +115,8 @@ void Tmain::buildFeatures()
     m_boardSettings = std::make_unique<BoardSettingsFeature>(*this, this);
     m_help = std::make_unique<HelpFeature>(*this, this);
     m_help->setHomeLabel(Label8);
-    m_features = {m_linkFeature.get(), m_editor.get(), m_storage.get(), m_panelFeature.get(), m_boardSettings.get()};
-    m_features.push_back(m_help.get());
+    m_features = {m_linkFeature.get(),   m_editor.get(),        m_storage.get(),
+                  m_panelFeature.get(),  m_boardSettings.get(), m_help.get()};
 
     // The master slider lives at the tool bar's right; the lamps and the version in the
     // status bar.
