@@ -10,11 +10,11 @@
 #include "panel/panelfeature.h"
 #include "panel/servopanel.h"
 #include "storage/storagefeature.h"
-#include "update/helpfeature.h"
 #include "ui/designed.h"
 #include "ui/messagelayer.h"
 #include "ui/msgtaost.h"
 #include "ui/texttable.h"
+#include "update/helpfeature.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -115,8 +115,8 @@ void Tmain::buildFeatures()
     m_boardSettings = std::make_unique<BoardSettingsFeature>(*this, this);
     m_help = std::make_unique<HelpFeature>(*this, this);
     m_help->setHomeLabel(Label8);
-    m_features = {m_linkFeature.get(),   m_editor.get(),        m_storage.get(),
-                  m_panelFeature.get(),  m_boardSettings.get(), m_help.get()};
+    m_features = {m_linkFeature.get(),  m_editor.get(),        m_storage.get(),
+                  m_panelFeature.get(), m_boardSettings.get(), m_help.get()};
 
     // The master slider lives at the tool bar's right; the lamps and the version in the
     // status bar.
