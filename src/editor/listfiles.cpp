@@ -242,15 +242,9 @@ void ListFiles::saveAs(std::function<void(bool saved)> done)
     dialog->setDefaultSuffix(ActionFileNames::defaultSuffix(dialog->selectedNameFilter()));
     connect(dialog, &QFileDialog::filterSelected, dialog,
             [dialog](const QString &filter) { dialog->setDefaultSuffix(ActionFileNames::defaultSuffix(filter)); });
-    auto answered = std::make_shared<bool>(false);
-    auto callback = std::make_shared<std::function<void(bool)>>(std::move(done));
-    connect(dialog, &QFileDialog::fileSelected, this, [this, answered, callback](const QString &path) {
-        *answered = true;
-        (*callback)(SaveConfig(path));
-    });
-    connect(dialog, &QDialog::finished, this, [answered, callback] {
-        if (!*answered)
-            (*callback)(false);
+    // One answer either way: the name chosen and written, or a cancel.
+    connect(dialog, &QDialog::finished, this, [this, dialog, done = std::move(done)](int result) {
+        done(result == QDialog::Accepted && SaveConfig(dialog->selectedFiles().value(0)));
     });
     dialog->open();
 }
@@ -298,21 +292,12 @@ void ListFiles::keepWork(std::function<void()> then)
 
 void ListFiles::MenuopenClick()
 {
-    if (!m_isEditable())
-        return;
-    keepWork([this] {
-        QFileDialog *dialog = fileDialog("OpenDialogXml", ActionFileNames::openDialogXmlFilter());
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setDefaultSuffix(QStringLiteral("kvx"));
-        connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
-            if (!m_isEditable())
-                return;
-            // A command file opened here becomes the file that Save writes.
-            if (OpenConfig(path, true) && !ActionFileNames::isActionFileName(path))
-                m_document->opened(path);
-        });
-        dialog->open();
-    });
+    chooseAndOpen("OpenDialogXml", ActionFileNames::openDialogXmlFilter(), QStringLiteral("kvx"),
+                  [this](const QString &path) {
+                      // A command file opened here becomes the file that Save writes.
+                      if (OpenConfig(path, true) && !ActionFileNames::isActionFileName(path))
+                          m_document->opened(path);
+                  });
 }
 
 void ListFiles::MenusaveClick()
@@ -331,20 +316,26 @@ void ListFiles::MenucloseClick()
         keepWork([this] { CloseConfig(); });
 }
 
-void ListFiles::chooseTxt(std::function<void(const QString &path)> open)
+void ListFiles::chooseAndOpen(const char *dialogName, const QString &filter, const QString &suffix,
+                              std::function<void(const QString &path)> open)
 {
     if (!m_isEditable())
         return;
-    keepWork([this, open = std::move(open)] {
-        QFileDialog *dialog = fileDialog("OpenDialogtxt", ActionFileNames::openDialogtxtFilter());
+    keepWork([=, this] {
+        QFileDialog *dialog = fileDialog(dialogName, filter);
         dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setDefaultSuffix(QStringLiteral("txt"));
+        dialog->setDefaultSuffix(suffix);
         connect(dialog, &QFileDialog::fileSelected, this, [this, open](const QString &path) {
             if (m_isEditable())
                 open(path);
         });
         dialog->open();
     });
+}
+
+void ListFiles::chooseTxt(std::function<void(const QString &path)> open)
+{
+    chooseAndOpen("OpenDialogtxt", ActionFileNames::openDialogtxtFilter(), QStringLiteral("txt"), std::move(open));
 }
 
 void ListFiles::MenuinputtxtwzClick()

@@ -70,7 +70,10 @@ private:
     void report(const FileError &error, const QString &fileName);
     ActionFiles::Pulses ServoCK() const;
     ActionFiles::Pulses &Servocankao() const;
-    // The three ".txt" items share the dialog and the question.
+    // Asks about unsaved edits, then for an existing file, then opens it with open.
+    void chooseAndOpen(const char *dialogName, const QString &filter, const QString &suffix,
+                       std::function<void(const QString &path)> open);
+    // The three ".txt" items share the dialog.
     void chooseTxt(std::function<void(const QString &path)> open);
     QFileDialog *fileDialog(const char *objectName, const QString &filter);
     void saveAs(std::function<void(bool saved)> done);

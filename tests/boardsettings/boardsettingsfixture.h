@@ -15,6 +15,14 @@
 #include <memory>
 #include <utility>
 
+// The stores the board gets for the default key maps, byte for byte.
+inline const QString kDefaultPs2 =
+    QStringLiteral("#PS2#1K#0GC1#2K#0GC1#3K#0GC1#4K#0GC1#5K#0GC1#6K#0GC1#7K#0GC1#8K#0GC1"
+                   "#9K#0GC1#10K#0GC1#11K#0GC1#12K#0GC1\r\n");
+inline const QString kDefaultNrf =
+    QStringLiteral("#Nrf#1K#0GC1#2K#0GC1#3K#0GC1#4K#0GC1#5K#0GC1#6K#0GC1#7K#0GC1#8K#0GC1"
+                   "#9K#0GC1#10K#0GC1#11K#0GC1#12K#0GC1\r\n");
+
 struct BoardSettingsFixture
 {
     QTemporaryDir dir;

@@ -13,13 +13,6 @@ QStringList twelve(const QString &text)
     return QStringList(12, text);
 }
 
-const QString kDefaultPs2 =
-    QStringLiteral("#PS2#1K#0GC1#2K#0GC1#3K#0GC1#4K#0GC1#5K#0GC1#6K#0GC1#7K#0GC1#8K#0GC1"
-                   "#9K#0GC1#10K#0GC1#11K#0GC1#12K#0GC1\r\n");
-const QString kDefaultNrf =
-    QStringLiteral("#Nrf#1K#0GC1#2K#0GC1#3K#0GC1#4K#0GC1#5K#0GC1#6K#0GC1#7K#0GC1#8K#0GC1"
-                   "#9K#0GC1#10K#0GC1#11K#0GC1#12K#0GC1\r\n");
-
 } // namespace
 
 class TestBoardSettingsCommands final : public QObject

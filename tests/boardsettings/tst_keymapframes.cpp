@@ -21,13 +21,6 @@ struct DialogsFixture : BoardSettingsFixture
     BoardSettingsDialogs dialogs{window.layer, *controller, QStringLiteral("English")};
 };
 
-const QString kDefaultPs2 =
-    QStringLiteral("#PS2#1K#0GC1#2K#0GC1#3K#0GC1#4K#0GC1#5K#0GC1#6K#0GC1#7K#0GC1#8K#0GC1"
-                   "#9K#0GC1#10K#0GC1#11K#0GC1#12K#0GC1\r\n");
-const QString kDefaultNrf =
-    QStringLiteral("#Nrf#1K#0GC1#2K#0GC1#3K#0GC1#4K#0GC1#5K#0GC1#6K#0GC1#7K#0GC1#8K#0GC1"
-                   "#9K#0GC1#10K#0GC1#11K#0GC1#12K#0GC1\r\n");
-
 } // namespace
 
 class TestKeyMapFrames final : public QObject
