@@ -25,6 +25,7 @@ BoardSettingsController::BoardSettingsController(Host host, QObject *parent)
     SettingsReadBranch::Hooks read;
     read.completed = [this](const QStringList &entries) { snapshotCompleted(entries); };
     read.timedOut = [this] { notify(toast("TsvFormOptions.ReadSetTimeOut", 3)); };
+    read.tooLong = [this] { notify(toast("TsvFormOptions.ReadSetTooLong", 3)); };
     read.nowMs = m_host.nowMs;
     auto readBranch = std::make_unique<SettingsReadBranch>(std::move(read));
     m_read = readBranch.get();

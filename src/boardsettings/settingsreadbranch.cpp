@@ -17,6 +17,7 @@ qint64 SettingsReadBranch::now() const
 void SettingsReadBranch::start(ReceiveState &state)
 {
     m_lines.clear();
+    m_linesSize = 0;
     state.readsetbtn = true;
     m_active = true;
     m_left = state.usbrxdata;
@@ -25,6 +26,7 @@ void SettingsReadBranch::start(ReceiveState &state)
 
 void SettingsReadBranch::finish(ReceiveState &state)
 {
+    m_linesSize = 0;
     state.readsetbtn = false;
     m_active = false;
     m_left.clear();
@@ -85,17 +87,27 @@ ReplyBranch::Flow SettingsReadBranch::run(ReceiveState &state)
             continue;
         closed = closesSnapshot(line);
         m_lines.append(iniLine(line));
+        m_linesSize += m_lines.constLast().size();
     }
     // What follows the closing line is another reply, left to the later tests.
     if (closed) {
         finish(state);
         const QStringList entries = std::exchange(m_lines, {});
+        m_linesSize = 0;
         if (m_hooks.completed)
             m_hooks.completed(entries);
         return Flow::Continue;
     }
 
     m_left = text;
+    if (m_linesSize + text.size() > kMaxText) {
+        finish(state);
+        m_lines.clear();
+        text.clear();
+        if (m_hooks.tooLong)
+            m_hooks.tooLong();
+        return Flow::Continue;
+    }
     if (t - m_lastData >= kSilence) {
         finish(state);
         m_lines.clear();

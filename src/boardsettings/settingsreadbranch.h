@@ -18,9 +18,13 @@ public:
     {
         std::function<void(const QStringList &entries)> completed; // the snapshot, closing line included
         std::function<void()> timedOut;
+        std::function<void()> tooLong; // more than kMaxText before the closing line
         std::function<qint64()> nowMs; // a monotonic clock; steady_clock if unset
     };
     static constexpr qint64 kSilence = 10000;
+    // The board's settings take about a kilobyte; a board that keeps sending without the
+    // closing line must not fill memory before the silence time-out can end the read.
+    static constexpr qsizetype kMaxText = 1024 * 1024;
 
     explicit SettingsReadBranch(Hooks hooks);
     DispatchStep step() const override { return DispatchStep::SettingsRead; }
@@ -43,6 +47,7 @@ private:
 
     Hooks m_hooks;
     QStringList m_lines;
+    qsizetype m_linesSize = 0; // characters in m_lines
     bool m_active = false;
     QString m_left;        // the receive text as this branch left it
     qint64 m_lastData = 0; // when new data last came

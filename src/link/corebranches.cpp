@@ -15,8 +15,11 @@ ReplyBranch::Flow IdentityBranch::run(ReceiveState &state)
     // Wait for the line end: a reply split across two reads would otherwise yield a
     // cut or shifted firmware version.
     const qsizetype at = state.usbrxdata.indexOf(Protocol::kIdentityMarker);
-    if (at >= 0 && state.usbrxdata.indexOf(Protocol::kLineEnd, at) >= 0) {
-        const BoardIdentity id = Protocol::parseIdentityReply(state.usbrxdata);
+    const qsizetype end = at < 0 ? -1 : state.usbrxdata.indexOf(Protocol::kLineEnd, at);
+    if (end >= 0) {
+        // The reply is the line from the marker: junk received before it must not
+        // supply the "+OK+" or the model words.
+        const BoardIdentity id = Protocol::parseIdentityReply(state.usbrxdata.mid(at, end - at));
         state.usbrxdata.clear();
         if (m_apply)
             m_apply(id);

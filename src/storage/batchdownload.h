@@ -53,6 +53,8 @@ public:
     bool start();
     // Ends the batch where it is: no further header or block goes out.
     void stop();
+    // The pause before each header; kNextFileDelay unless a harness hands in its own.
+    void setNextFileDelay(std::chrono::milliseconds delay) { TimerDownNextFile.setInterval(delay); }
     // Between start() and the last confirmation, a failure or stop().
     bool busy() const { return m_busy; }
     // A file has been announced and its blocks are being asked for.

@@ -29,13 +29,15 @@ DownloadStoredBranch::DownloadStoredBranch(std::function<void(const QString &)> 
 
 std::optional<QString> DownloadStoredBranch::storedCount(const QString &text)
 {
-    const qsizetype at = text.indexOf(kStored);
+    qsizetype at = text.indexOf(kStored);
     if (at < 0)
         return std::nullopt;
-    const qsizetype from = at + kStored.size();
-    const qsizetype end = text.indexOf(kLineEnd, from);
+    const qsizetype end = text.indexOf(kLineEnd, at + kStored.size());
     if (end < 0)
         return QString();
+    // The marker this line end closes: a cut reply before it on the same line is junk.
+    at = text.lastIndexOf(kStored, end - kStored.size());
+    const qsizetype from = at + kStored.size();
     qsizetype digitsEnd = from;
     while (digitsEnd < end && text.at(digitsEnd) >= u'0' && text.at(digitsEnd) <= u'9')
         ++digitsEnd;

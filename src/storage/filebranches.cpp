@@ -46,10 +46,13 @@ ReplyBranch::Flow FileReadBranch::run(ReceiveState &state)
 {
     if (!state.Freadbtn) {
         m_active = false;
+        m_opened = false;
         return Flow::Continue;
     }
     QString &text = state.usbrxdata;
     const qint64 t = now();
+    if (!m_active)
+        m_opened = false;
     if (!m_active || text.size() != m_seenSize) {
         m_active = true;
         m_lastData = t;
@@ -57,25 +60,37 @@ ReplyBranch::Flow FileReadBranch::run(ReceiveState &state)
     if (m_hooks.reading)
         m_hooks.reading();
 
-    if (const qsizetype start = text.indexOf(kStart); start >= 0) {
+    // Only the first "#Start" line opens the file: the same text further on is content.
+    if (const qsizetype start = m_opened ? -1 : text.indexOf(kStart); start >= 0) {
         const qsizetype end = text.indexOf(kLineEnd, start);
         if (end >= 0) {
+            m_opened = true;
             if (m_hooks.started)
                 m_hooks.started();
-            text.remove(start, end + kLineEnd.size() - start);
+            // What came before "#Start" is not part of the file.
+            text.remove(0, end + kLineEnd.size());
         }
     }
     if (const qsizetype end = text.indexOf(kEnd); end >= 0) {
         state.Freadbtn = false;
         m_active = false;
-        text.remove(end, kEnd.size() + kLineEnd.size());
-        const QStringList lines = splitLines(text);
-        text.clear();
+        const QStringList lines = splitLines(text.left(end));
+        // What follows the "#End" line is the board's next reply, left to the later tests.
+        const qsizetype lineEnd = text.indexOf(kLineEnd, end);
+        text.remove(0, lineEnd < 0 ? text.size() : lineEnd + kLineEnd.size());
         if (m_hooks.read)
             m_hooks.read(lines);
         return Flow::Continue;
     }
     m_seenSize = text.size();
+    if (text.size() > kMaxText) {
+        state.Freadbtn = false;
+        m_active = false;
+        text.clear();
+        if (m_hooks.tooLarge)
+            m_hooks.tooLarge();
+        return Flow::Continue;
+    }
     if (t - m_lastData >= kSilence) {
         // Whatever came is no complete file: drop it rather than fill a cut grid.
         state.Freadbtn = false;

@@ -19,9 +19,13 @@ public:
         std::function<void()> started;                  // "#Start": empty the grid
         std::function<void(const QStringList &)> read;  // the lines, at "#End"
         std::function<void()> timedOut;                 // no "#End" and no data for kSilence
+        std::function<void()> tooLarge;                 // more than kMaxText without "#End"
         std::function<qint64()> nowMs;                  // a monotonic clock; steady_clock if unset
     };
     static constexpr qint64 kSilence = 10000;
+    // Far above the board's whole flash: a read that grows past it is not a file, and
+    // a board that never stops sending must not take all memory before the time-out.
+    static constexpr qsizetype kMaxText = 32 * 1024 * 1024;
 
     explicit FileReadBranch(Hooks hooks);
     DispatchStep step() const override { return DispatchStep::FileRead; }
@@ -35,6 +39,7 @@ private:
 
     Hooks m_hooks;
     bool m_active = false;
+    bool m_opened = false; // this read's "#Start" line has come
     qsizetype m_seenSize = 0;
     qint64 m_lastData = 0;
 };

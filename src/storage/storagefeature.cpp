@@ -229,6 +229,7 @@ void StorageFeature::installBranches()
     read.started = [this] { ReadData->clear(); };
     read.read = [this](const QStringList &lines) { ReadData->setLines(lines); };
     read.timedOut = [this] { toast("Tmain.FileReadTimeOut", 3); };
+    read.tooLarge = [this] { toast("Tmain.FileReadTooLarge", 3); };
     link.addBranch(std::make_unique<FileReadBranch>(std::move(read)));
 
     link.addBranch(std::make_unique<DownloadRowBranch>([this] { m_download->nextRow(); }));

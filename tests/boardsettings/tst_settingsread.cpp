@@ -205,6 +205,23 @@ private slots:
         QCOMPARE(f.config(QStringLiteral("Baud1")), QStringLiteral("<missing>"));
     }
 
+    // A board that keeps sending lines never falls silent: the size bound ends the read,
+    // and nothing of what it sent is taken.
+    void endlessReplyEndsTheRead()
+    {
+        BoardSettingsFixture f;
+        f.controller->btnreadallsetClick();
+        f.tick(QStringLiteral("#Start\r\n"));
+        const QString lines = QStringLiteral("\"FMQ\":\"0\",\r\n").repeated(4096);
+        for (qsizetype sent = 0; sent <= 4 * SettingsReadBranch::kMaxText && f.controller->readPending();
+             sent += lines.size())
+            f.tick(lines);
+        QVERIFY(!f.controller->readPending());
+        QCOMPARE(f.noticeKeys(), QStringList{"TsvFormOptions.ReadSetTooLong"});
+        QCOMPARE(f.setIni(), QByteArray("<missing>"));
+        QVERIFY(f.rx().isEmpty());
+    }
+
     // What follows the closing line in the same read is another reply.
     void replyAfterTheClosingLine()
     {

@@ -120,6 +120,18 @@ private slots:
         QCOMPARE(seen[0].firmwareversion, QStringLiteral("V1170316"));
     }
 
+    // Junk in front of the reply, in the same read, gives it no model and no version.
+    void identityReplyIgnoresWhatCameBeforeIt()
+    {
+        QList<BoardIdentity> seen;
+        ReceiveDispatcher *d = makeCore(seen);
+        d->tick(QStringLiteral("UART2216+OK+junk#Veri+PWM32+OK+V1170316\r\n"));
+        QCOMPARE(seen.size(), 1);
+        QVERIFY(!seen[0].isuartboard);
+        QVERIFY(!seen[0].has2216);
+        QCOMPARE(seen[0].firmwareversion, QStringLiteral("V1170316"));
+    }
+
     void lastCharacterIsOnlyTheVeryLast()
     {
         QList<BoardIdentity> seen;

@@ -23,6 +23,7 @@ struct Fixture
         read.started = note("start");
         read.read = [this](const QStringList &lines) { events << u"read:"_qs + lines.join(u'|'); };
         read.timedOut = note("read timeout");
+        read.tooLarge = note("too large");
         read.nowMs = [this] { return clock; };
         d.addBranch(std::make_unique<FileReadBranch>(std::move(read)));
         d.addBranch(std::make_unique<FileReadGateBranch>());
@@ -71,6 +72,8 @@ private slots:
         QTest::newRow("stored without digits") << "" << QStringList{"Down+OK+x\r\n"} << QStringList{"stored:"} << "";
         QTest::newRow("stored split over reads waits for its line end")
             << "" << QStringList{"Down+OK+00", "04\r\n"} << QStringList{"stored:4"} << "";
+        QTest::newRow("stored after a cut reply on the same line")
+            << "" << QStringList{"Down+OK+Down+OK+0004\r\n"} << QStringList{"stored:4"} << "";
         QTest::newRow("list after a request") << "L" << QStringList{kList + "\r\n"} << QStringList{"list:" + kList} << "";
         QTest::newRow("list split over reads is read once")
             << "L" << QStringList{kList.left(20), kList.mid(20), "\r\n"} << QStringList{"list:" + kList} << "";
@@ -92,6 +95,14 @@ private slots:
             << QStringList{"start", "read:#1P1500T1000|Down+OK+0004|#Veri+x"} << "";
         QTest::newRow("read with its markers split over reads")
             << "R" << QStringList{"#Sta", "rt\r\nab", "c\r\n#En", "d\r\n"} << QStringList{"start", "read:abc"} << "";
+        QTest::newRow("junk before the read is not part of the file")
+            << "R" << QStringList{"noise\r\n#Start\r\nabc\r\n#End\r\n"} << QStringList{"start", "read:abc"} << "";
+        QTest::newRow("a #Start line in the file is content")
+            << "R" << QStringList{"#Start\r\nabc\r\n", "#Start\r\ndef\r\n#End\r\n"}
+            << QStringList{"start", "read:abc|#Start|def"} << "";
+        QTest::newRow("the reply after #End is handled, not read")
+            << "R" << QStringList{"#Start\r\nabc\r\n#End\r\nFDel+OK\r\n"} << QStringList{"start", "read:abc", "deleted"}
+            << "";
     }
     void replies()
     {
@@ -133,6 +144,25 @@ private slots:
         QVERIFY(s.usbrxdata.isEmpty());
         QCOMPARE(f.events, QStringList({"start", "read timeout"}));
         // Replies are handled again.
+        f.d.tick(u"Down+OK+0004\r\n"_qs);
+        QCOMPARE(f.events.constLast(), u"stored:4"_qs);
+    }
+
+    // A board that keeps sending never falls silent: the size bound ends the read.
+    void readThatOutgrowsAnyFileEnds()
+    {
+        Fixture f;
+        ReceiveState &s = f.d.state();
+        s.Freadbtn = true;
+        f.d.tick(u"#Start\r\n"_qs);
+        const QString block(1024 * 1024, u'x');
+        for (qsizetype sent = 0; sent <= FileReadBranch::kMaxText; sent += block.size()) {
+            QVERIFY(s.Freadbtn);
+            f.d.tick(block);
+            QVERIFY(s.usbrxdata.size() <= FileReadBranch::kMaxText);
+        }
+        QVERIFY(!s.Freadbtn);
+        QCOMPARE(f.events, QStringList({"start", "too large"}));
         f.d.tick(u"Down+OK+0004\r\n"_qs);
         QCOMPARE(f.events.constLast(), u"stored:4"_qs);
     }
