@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing on Debian 12, builds KORVAND, then starts it ("run") or
 # runs every test, in a plain build and again under AddressSanitizer and
-# UndefinedBehaviorSanitizer ("test").
+# UndefinedBehaviorSanitizer, then every fuzz target briefly ("test").
 set -euo pipefail
 
 mode=${1:-run}
@@ -15,6 +15,11 @@ packages=(
     fonts-noto-cjk
     curl desktop-file-utils shared-mime-info
 )
+
+# The fuzz targets of the test run: clang and its libFuzzer and sanitizer runtimes.
+if [ "$mode" = test ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -47,6 +52,9 @@ test)
         LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+    # Every parser once more under the fuzzers, briefly, on the corpus in the tree.
+    bash scripts/fuzz.sh 20
     ;;
 *)
     echo "usage: $0 run|test [korvand arguments]" >&2

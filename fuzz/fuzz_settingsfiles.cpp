@@ -1,0 +1,53 @@
+// config.ini as the program reads it at start, the board's set.ini, and the text table.
+
+#include "fuzzinput.h"
+
+#include "app/settings.h"
+#include "boardsettings/boardsnapshot.h"
+#include "ui/texttable.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+QTemporaryDir *g_dir = nullptr;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    g_dir = new QTemporaryDir;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzInput in(data, size);
+    const uint8_t which = in.byte() % 3;
+    const QByteArray bytes = in.rest();
+
+    if (which == 0) {
+        const QString path = g_dir->filePath(QStringLiteral("config.ini"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            abort();
+        file.close();
+        const Settings settings(path);
+        settings.held();
+        for (const QString &key : {Settings::kServoSet, Settings::kReferPosition, Settings::kFileList,
+                                   Settings::kLang, Settings::kTcpPort})
+            settings.value(key);
+    } else if (which == 1) {
+        BoardSnapshot::ApplyBoardSettings(bytes);
+    } else {
+        const TextTable table(bytes);
+        for (const QString &key : table.keys(TextTable::kStrings)) {
+            for (const char *lang : {"zh-CN", "zh-TW", "en"})
+                table.LangString(key, QString::fromLatin1(lang));
+        }
+        TextTable::PickLangText(QString::fromUtf8(bytes), QStringLiteral("zh-TW"));
+    }
+    return 0;
+}
