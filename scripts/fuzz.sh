@@ -33,6 +33,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The targets' own diagnostics only; Qt's warnings about damaged input are expected.
 export QT_LOGGING_RULES='*.warning=false'
 export QT_QPA_PLATFORM=offscreen
+# The file targets write each input to a file: keep those in memory where possible.
+if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
 
 # One target per core at a time (KORVAND_FUZZ_JOBS sets another number); each writes
 # its own log.
