@@ -25,20 +25,6 @@
 
 namespace {
 
-// A message box shows only while none is on screen, and the one just answered stays
-// registered until its closing timer runs: what follows an answer waits for it.
-void afterMessageBoxes(QObject *context, std::function<void()> then)
-{
-    TMsgFrame *open = TMsgFrame::CurrentMsgFrame();
-    if (!open) {
-        then();
-        return;
-    }
-    QObject::connect(open, &QObject::destroyed, context, [context, then = std::move(then)]() mutable {
-        afterMessageBoxes(context, std::move(then));
-    });
-}
-
 QString worded(QString text, const QStringList &args)
 {
     // One multi-argument call, so that a "%1" inside a file name is not replaced again.

@@ -382,3 +382,15 @@ void fxInputBox(MessageLayer *layer, const QString &Msg, const QString &Default,
     // The text box does, so the user can type at once.
     frame->Edit1->setFocus(Qt::OtherFocusReason);
 }
+
+void afterMessageBoxes(QObject *context, std::function<void()> then)
+{
+    TMsgFrame *open = TMsgFrame::CurrentMsgFrame();
+    if (!open) {
+        then();
+        return;
+    }
+    QObject::connect(open, &QObject::destroyed, context, [context, then = std::move(then)]() mutable {
+        afterMessageBoxes(context, std::move(then));
+    });
+}

@@ -4,6 +4,7 @@
 #include "msgdlgtypes.h"
 
 #include <array>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -98,6 +99,10 @@ private:
 // is never called). Returns at once; the answer goes to CloseDialogProc, if given.
 void fxMessageDlg(MessageLayer *layer, const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                   TMsgDlgBtn DefaultButton, TfxInputCloseDialogProc CloseDialogProc = {});
+
+// Runs then() at once when no message box is on screen, otherwise once the boxes on
+// screen are gone; a box just answered stays registered until its closing timer runs.
+void afterMessageBoxes(QObject *context, std::function<void()> then);
 
 // Shows a one-line input box with "Yes" and "No" unless a box is on screen. Returns at
 // once; OkProc receives the text and the button.
