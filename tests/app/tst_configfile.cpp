@@ -1,9 +1,17 @@
 #include "app/configfile.h"
 #include "app/settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+using Problem = ConfigFile::Problem;
+Q_DECLARE_METATYPE(ConfigFile::Problem)
 
 namespace {
 QByteArray readAll(const QString &path)
@@ -17,6 +25,18 @@ void writeAll(const QString &path, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
+// The most memory this process has held so far, in KiB.
+long peakKib()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+constexpr qint64 kHuge = 100 * 1024 * 1024;
+// Bytes of an executable with a few settings lines among them.
+constexpr char kBinaryBytes[] = "\x7f" "ELF\x02\x01\x01\x00\x00\x00\x03\x00>\x00\n[Config]\nLang=English\n\x00\x00"
+                                "\xff\x00\nCOM=/dev/ttyUSB1\n\x05k\x06=\x07v\x1b\x01";
+const QByteArray kBinary(kBinaryBytes, sizeof(kBinaryBytes) - 1);
 } // namespace
 
 class TestConfigFile final : public QObject
@@ -76,6 +96,152 @@ private slots:
         const ConfigFile cfg(dir.filePath(QStringLiteral("config.ini")));
         QVERIFY(cfg.setValue(QStringLiteral("TcpHost"), QStringLiteral("host\r\nLang=de")));
         QCOMPARE(cfg.value(QStringLiteral("Lang"), QStringLiteral("none")), QStringLiteral("none"));
+    }
+
+    // Whatever config.ini holds, the start reads what it can, and the first save keeps
+    // every byte of a damaged file beside the new one.
+    void damagedFilesReadWhatParses_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("sparseSize"); // > 0: a file of that size with no data
+        QTest::addColumn<Problem>("problem");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("com");
+        QTest::addColumn<QString>("imageUrl");
+        QTest::newRow("empty") << QByteArray() << qint64(0) << Problem::None << "zh-CN"
+                               << "COM1"
+                               << "Null";
+        QTest::newRow("cut in a line") << QByteArray("[Config]\nLang=English\nCOM=/dev/tty") << qint64(0)
+                                       << Problem::None << "English"
+                                       << "/dev/tty"
+                                       << "Null";
+        // Cut inside the last character: the rest is still UTF-8, not GBK mojibake.
+        QTest::newRow("cut in a character")
+            << QByteArray("[Config]\r\nImageUrl=/home/u/\xE8\x83\x8C\xE6\x99\xAF.png\r\nCOM=/dev/\xE8\x83") << qint64(0)
+            << Problem::None << "zh-CN"
+            << "/dev/"
+            << "/home/u/背景.png";
+        QTest::newRow("binary") << kBinary << qint64(0) << Problem::Binary << "English"
+                                << "/dev/ttyUSB1"
+                                << "Null";
+        QTest::newRow("100 MB") << QByteArray() << kHuge << Problem::TooLarge << "zh-CN"
+                                << "COM1"
+                                << "Null";
+        QTest::newRow("just over the limit")
+            << QByteArray("[Config]\nLang=English\n").append(ConfigFile::kMaxBytes, '#') << qint64(0)
+            << Problem::TooLarge << "zh-CN"
+            << "COM1"
+            << "Null";
+    }
+    void damagedFilesReadWhatParses()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, sparseSize);
+        QFETCH(Problem, problem);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config.ini"));
+        writeAll(path, bytes);
+        if (sparseSize > 0)
+            QVERIFY(QFile::resize(path, sparseSize));
+        const QByteArray before = sparseSize > 0 ? QByteArray() : readAll(path);
+        const long peakBefore = peakKib();
+
+        Settings s(path);
+        const ConfigFile::Health health = s.file().health();
+        QCOMPARE(health.problem, problem);
+        QTEST(s.language(), "lang");
+        QTEST(s.com(), "com");
+        QTEST(s.value(Settings::kImageUrl), "imageUrl");
+        QVERIFY(s.setBaud(QStringLiteral("115200")));
+        QCOMPARE(s.baud(), QStringLiteral("115200"));
+        QTEST(s.language(), "lang"); // what parsed is saved again
+
+        const QString aside = path + QStringLiteral(".damaged");
+        if (problem == Problem::None) {
+            QVERIFY(health.keptAs.isEmpty());
+            QVERIFY(!QFile::exists(aside));
+            return;
+        }
+        QCOMPARE(health.keptAs, aside);
+        if (sparseSize > 0) {
+            QCOMPARE(QFileInfo(aside).size(), sparseSize);
+            // Never read into memory: that alone would take 100 MB.
+            QVERIFY2(peakKib() - peakBefore < 30 * 1024, qPrintable(QString::number(peakKib() - peakBefore)));
+        } else {
+            QCOMPARE(readAll(aside), before);
+        }
+        QCOMPARE(s.file().health().problem, Problem::None);
+        // A later damage never replaces the copy kept before.
+        const qint64 keptSize = QFileInfo(aside).size();
+        writeAll(path, kBinary);
+        QCOMPARE(s.file().health().keptAs, aside + QStringLiteral(".1"));
+        QVERIFY(s.setBaud(QStringLiteral("9600")));
+        QCOMPARE(readAll(aside + QStringLiteral(".1")), kBinary);
+        QCOMPARE(QFileInfo(aside).size(), keptSize);
+    }
+
+    // A file the program may not replace, or cannot read, is never written; every
+    // write says why, and the start is told what will not be saved.
+    void untouchableFilesAreNeverWritten_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<Problem>("problem");
+        QTest::addColumn<QString>("lang"); // what reads from it
+        QTest::addColumn<QString>("why");  // in the reason of a failed write
+        QTest::newRow("read-only") << "read-only" << Problem::ReadOnly << "English"
+                                   << "read-only";
+        QTest::newRow("read-only and binary") << "read-only binary" << Problem::Binary << "English"
+                                              << "read-only";
+        QTest::newRow("a folder in its place") << "folder" << Problem::Unreadable << "zh-CN"
+                                               << "cannot be read";
+        QTest::newRow("no permission to read") << "unreadable" << Problem::Unreadable << "zh-CN"
+                                               << "cannot be read";
+        QTest::newRow("folder not writable") << "folder not writable" << Problem::FolderUnwritable << "English"
+                                             << "ermission denied";
+        QTest::newRow("no folder at all") << "folder is a file" << Problem::FolderUnwritable << "zh-CN"
+                                          << "";
+    }
+    void untouchableFilesAreNeverWritten()
+    {
+        QFETCH(QString, fault);
+        QFETCH(Problem, problem);
+        const bool root = geteuid() == 0;
+        if (root && (fault == QLatin1StringView("unreadable") || fault == QLatin1StringView("folder not writable")))
+            QSKIP("root reads and writes whatever the permissions say");
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        if (fault == QLatin1StringView("folder is a file")) {
+            folder = dir.filePath(QStringLiteral("plain"));
+            writeAll(folder, "x");
+        }
+        const QString path = folder + QStringLiteral("/config.ini");
+        const QString name = QStringLiteral("config.ini");
+        QByteArray bytes = fault.contains(QLatin1StringView("binary")) ? kBinary : QByteArray("[Config]\nLang=English\n");
+        if (fault == QLatin1StringView("folder"))
+            QVERIFY(QDir(dir.path()).mkdir(name));
+        else if (fault != QLatin1StringView("folder is a file"))
+            writeAll(path, bytes);
+        if (fault.startsWith(QLatin1StringView("read-only")))
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        if (fault == QLatin1StringView("unreadable"))
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        if (fault == QLatin1StringView("folder not writable"))
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QStringList filesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+        Settings s(path);
+        const ConfigFile::Health health = s.file().health();
+        QCOMPARE(health.problem, problem);
+        QVERIFY(health.keptAs.isEmpty()); // nothing will be moved
+        QTEST(s.language(), "lang");
+        QVERIFY(!s.setLanguage(QStringLiteral("zh-TW")));
+        QFETCH(QString, why);
+        QVERIFY2(!s.lastError().isEmpty() && s.lastError().contains(why), qPrintable(s.lastError()));
+        QTEST(s.language(), "lang");
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), filesBefore);
+        if (QFileInfo(path).isFile() && QFileInfo(path).isReadable())
+            QCOMPARE(readAll(path), bytes);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     void failedWriteSaysWhy()
