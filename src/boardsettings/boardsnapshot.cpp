@@ -1,11 +1,11 @@
 #include "boardsnapshot.h"
 
+#include "app/configfile.h"
 #include "app/settings.h"
 #include "commandtext.h"
 #include "link/textcodec.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <SimpleIni.h>
 
@@ -37,12 +37,7 @@ QByteArray setIniBytes(const QStringList &entries)
 
 bool writeSetIni(const QString &folder, const QByteArray &bytes, QString *error)
 {
-    QSaveFile out(QDir(folder).filePath(kFileName));
-    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
-        return true;
-    if (error)
-        *error = out.errorString();
-    return false;
+    return ConfigFile::replaceFile(QDir(folder).filePath(kFileName), bytes, error);
 }
 
 Applied ApplyBoardSettings(const QByteArray &setIni)

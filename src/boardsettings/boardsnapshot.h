@@ -21,7 +21,8 @@ const QList<Key> &keys();
 
 // set.ini's bytes: every entry followed by CR LF, in the board's code page.
 QByteArray setIniBytes(const QStringList &entries);
-// Replaces folder/set.ini atomically; false with the reason when that failed.
+// Replaces folder/set.ini atomically, unless it is read-only; false with the reason
+// when nothing was written.
 bool writeSetIni(const QString &folder, const QByteArray &bytes, QString *error);
 
 struct Applied

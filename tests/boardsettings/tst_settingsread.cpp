@@ -254,31 +254,51 @@ private slots:
 
     void failedWritesAreReported_data()
     {
+        QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("setIniFails");
-        QTest::addColumn<bool>("configFails");
-        QTest::newRow("set.ini") << true << false;
-        QTest::newRow("config.ini") << false << true;
+        QTest::newRow("set.ini: no folder") << "no folder" << true;
+        QTest::newRow("set.ini read-only") << "set.ini read-only" << true;
+        QTest::newRow("config.ini: a folder in its place") << "config.ini folder" << false;
+        QTest::newRow("config.ini read-only") << "config.ini read-only" << false;
     }
     void failedWritesAreReported()
     {
+        QFETCH(QString, fault);
         QFETCH(bool, setIniFails);
-        QFETCH(bool, configFails);
-        BoardSettingsFixture f(setIniFails ? QStringLiteral("gone") : QString());
-        if (configFails)
-            QVERIFY(QDir(f.dir.path())
-                        .mkdir(QStringLiteral("config.ini"))); // a folder cannot be replaced by a file
+        BoardSettingsFixture f(fault == QLatin1StringView("no folder") ? QStringLiteral("gone") : QString());
+        const QString configPath = f.dir.filePath(QStringLiteral("config.ini"));
+        const QByteArray old = "[Config]\r\nold=1\r\n";
+        const auto readOnly = [&old](const QString &path) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        };
+        if (fault == QLatin1StringView("config.ini folder"))
+            QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("config.ini")));
+        else if (fault == QLatin1StringView("config.ini read-only"))
+            readOnly(configPath);
+        else if (fault == QLatin1StringView("set.ini read-only"))
+            readOnly(f.setIniPath());
         f.controller->btnreadallsetClick();
         f.tick(kReply);
         QVERIFY(!f.controller->readPending());
         QCOMPARE(f.notices.size(), 1);
         QCOMPARE(f.notices.at(0).key, QStringLiteral("Tmain.SettingsWriteFailed"));
-        QCOMPARE(f.notices.at(0).args.at(0),
-                 setIniFails ? f.setIniPath() : f.dir.filePath(QStringLiteral("config.ini")));
+        QCOMPARE(f.notices.at(0).args.at(0), setIniFails ? f.setIniPath() : configPath);
         // What the board sent is held all the same, and written wherever that works.
         QCOMPARE(f.heldValue(QStringLiteral("Baud1")), QStringLiteral("115200"));
         QCOMPARE(f.config(QStringLiteral("Baud1")),
-                 configFails ? QStringLiteral("<missing>") : QStringLiteral("115200"));
-        QCOMPARE(f.setIni(), setIniFails ? QByteArray("<missing>") : kSetIni);
+                 setIniFails ? QStringLiteral("115200") : QStringLiteral("<missing>"));
+        if (fault == QLatin1StringView("no folder"))
+            QCOMPARE(f.setIni(), QByteArray("<missing>"));
+        else
+            QCOMPARE(f.setIni(), setIniFails ? old : kSetIni);
+        if (fault == QLatin1StringView("config.ini read-only")) {
+            QFile file(configPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), old);
+        }
     }
 
     void iniLines_data()
