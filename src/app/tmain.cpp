@@ -82,6 +82,7 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
             [this] { ShowTaost(LangString(name("Tmain.LiveSendHeld")), 2); });
 
     LoadSettings();
+    reportSettingsAtStart();
     deleteUpdateBackup();
     if (!m_options.file.isEmpty())
         m_editor->files().openAtStart(m_options.file);

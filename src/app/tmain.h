@@ -97,6 +97,9 @@ private:
 
     // Start-up and shutdown (tmain_settings.cpp)
     void LoadSettings();
+    // A settings file that could not be read or cannot be saved, said once the window
+    // is on screen.
+    void reportSettingsAtStart();
     void deleteUpdateBackup();
     void FormClose();
     void MenuexitClick();

@@ -5,10 +5,13 @@
 #include "link/linkfeature.h"
 #include "panel/panelfeature.h"
 #include "storage/storagefeature.h"
+#include "ui/tmsgframe.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 
 #include <memory>
 
@@ -17,6 +20,45 @@ void Tmain::LoadSettings()
     m_linkFeature->loadAtStart();
     m_storage->loadAtStart();
     m_panelFeature->loadAtStart();
+}
+
+void Tmain::reportSettingsAtStart()
+{
+    const ConfigFile::Health health = m_settings.file().health();
+    if (health.problem == ConfigFile::Problem::None)
+        return;
+    // The window is not on screen yet; the box follows any other start-up message.
+    QTimer::singleShot(0, this, [this, health] {
+        afterMessageBoxes(this, [this, health] {
+            const QString path = m_settings.file().path();
+            QString what;
+            switch (health.problem) {
+            case ConfigFile::Problem::None:
+                return;
+            case ConfigFile::Problem::Unreadable:
+                what = LangString(QStringLiteral("Tmain.SettingsUnreadable")).arg(path, health.reason);
+                break;
+            case ConfigFile::Problem::TooLarge:
+                what = LangString(QStringLiteral("Tmain.SettingsTooLarge"))
+                           .arg(path, QString::number(ConfigFile::kMaxBytes / (1024 * 1024)));
+                break;
+            case ConfigFile::Problem::Binary:
+                what = LangString(QStringLiteral("Tmain.SettingsBinary")).arg(path);
+                break;
+            case ConfigFile::Problem::ReadOnly:
+                what = LangString(QStringLiteral("Tmain.SettingsReadOnly")).arg(path);
+                break;
+            case ConfigFile::Problem::FolderUnwritable:
+                what = LangString(QStringLiteral("Tmain.SettingsFolderUnwritable")).arg(QFileInfo(path).absolutePath());
+                break;
+            }
+            const QString then = health.keptAs.isEmpty()
+                                     ? LangString(QStringLiteral("Tmain.SettingsNotSaved"))
+                                     : LangString(QStringLiteral("Tmain.SettingsKeptAside")).arg(health.keptAs);
+            fxMessageDlg(pMsg, what + u'\n' + then, TMsgDlgType::mtWarning, msgDlgButtons({TMsgDlgBtn::mbOK}),
+                         TMsgDlgBtn::mbOK);
+        });
+    });
 }
 
 void Tmain::deleteUpdateBackup()
