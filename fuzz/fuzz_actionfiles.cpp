@@ -3,14 +3,13 @@
 // saved and opened again is the same list.
 
 #include "fuzzinput.h"
+#include "scratchfile.h"
 
 #include "editor/actionfile.h"
 #include "editor/actionfiles.h"
 #include "editor/commandfile.h"
 #include "editor/relativecommands.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -29,9 +28,7 @@ QTemporaryDir *g_dir = nullptr;
 QString write(const QString &name, const QByteArray &bytes)
 {
     const QString path = g_dir->filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        abort();
+    writeScratchFile(path, bytes);
     return path;
 }
 

@@ -1,12 +1,12 @@
 // config.ini as the program reads it at start, the board's set.ini, and the text table.
 
 #include "fuzzinput.h"
+#include "scratchfile.h"
 
 #include "app/settings.h"
 #include "boardsettings/boardsnapshot.h"
 #include "ui/texttable.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -30,10 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (which == 0) {
         const QString path = g_dir->filePath(QStringLiteral("config.ini"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            abort();
-        file.close();
+        writeScratchFile(path, bytes);
         const Settings settings(path);
         settings.held();
         for (const QString &key : {Settings::kServoSet, Settings::kReferPosition, Settings::kFileList,

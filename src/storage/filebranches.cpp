@@ -83,23 +83,21 @@ ReplyBranch::Flow FileReadBranch::run(ReceiveState &state)
         return Flow::Continue;
     }
     m_seenSize = text.size();
-    if (text.size() > kMaxText) {
-        state.Freadbtn = false;
-        m_active = false;
-        text.clear();
-        if (m_hooks.tooLarge)
-            m_hooks.tooLarge();
-        return Flow::Continue;
-    }
-    if (t - m_lastData >= kSilence) {
-        // Whatever came is no complete file: drop it rather than fill a cut grid.
-        state.Freadbtn = false;
-        m_active = false;
-        text.clear();
-        if (m_hooks.timedOut)
-            m_hooks.timedOut();
-    }
+    // Whatever came is no complete file: drop it rather than fill a cut grid.
+    if (text.size() > kMaxText)
+        abandon(state, m_hooks.tooLarge);
+    else if (t - m_lastData >= kSilence)
+        abandon(state, m_hooks.timedOut);
     return Flow::Continue;
+}
+
+void FileReadBranch::abandon(ReceiveState &state, const std::function<void()> &say)
+{
+    state.Freadbtn = false;
+    m_active = false;
+    state.usbrxdata.clear();
+    if (say)
+        say();
 }
 
 LineFileListBranch::LineFileListBranch(std::function<void()> arriving)

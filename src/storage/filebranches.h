@@ -36,6 +36,8 @@ public:
 
 private:
     qint64 now() const;
+    // Ends the read without a file and says why.
+    void abandon(ReceiveState &state, const std::function<void()> &say);
 
     Hooks m_hooks;
     bool m_active = false;
