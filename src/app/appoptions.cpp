@@ -19,7 +19,10 @@ AppOptions AppOptions::parse(const QStringList &arguments)
         QStringLiteral("LINK"));
     const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Baud rate for --connect DEVICE."),
                                   QStringLiteral("N"));
-    p.addOptions({help, version, configDir, connect, baud});
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Try KORVAND without a board: start the simulated board (korvand-board-sim) "
+                                                 "on a free loopback port and connect to it."));
+    p.addOptions({help, version, configDir, connect, baud, demo});
     p.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Action file to open."), QStringLiteral("[file]"));
 
     auto fail = [&o](const QString &why) {
@@ -71,5 +74,8 @@ AppOptions AppOptions::parse(const QStringList &arguments)
     }
     if (!o.baud.isEmpty() && o.connectDevice.isEmpty())
         return fail(QStringLiteral("--baud goes with --connect DEVICE."));
+    o.demo = p.isSet(demo);
+    if (o.demo && p.isSet(connect))
+        return fail(QStringLiteral("--demo connects to the simulated board; leave out --connect."));
     return o;
 }

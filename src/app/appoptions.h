@@ -26,6 +26,7 @@ struct AppOptions
     quint16 connectPort = 0;
     QString connectDevice;
     QString baud; // --baud, with a device
+    bool demo = false; // --demo: start the simulated board and connect to it
 
     static AppOptions parse(const QStringList &arguments);
 };

@@ -127,6 +127,7 @@ void Tmain::buildFeatures()
     m_trackBar->show();
     auto *row = static_cast<QHBoxLayout *>(StatusBar->layout());
     row->insertWidget(3, m_linkFeature->versionLabel());
+    row->insertWidget(4, m_linkFeature->demoLabel());
     row->addWidget(m_linkFeature->rxLamp());
     row->addWidget(m_linkFeature->txLamp());
 }

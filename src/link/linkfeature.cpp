@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "link/boardlink.h"
+#include "link/demoboard.h"
 #include "link/devicecombobox.h"
 #include "link/deviceentries.h"
 #include "link/signallamp.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,6 +77,9 @@ LinkFeature::LinkFeature(FeatureHost &host, const AppOptions &options, QWidget *
 
     Labelver = new QLabel;
     Labelver->setObjectName(QStringLiteral("Labelver"));
+    LabelDemo = new QLabel;
+    LabelDemo->setObjectName(QStringLiteral("LabelDemo"));
+    LabelDemo->hide();
     ColorBoxRX = new SignalLamp(QStringLiteral("RX"), QColor(0xFF, 0, 0), QColor(0x80, 0, 0));
     ColorBoxRX->setObjectName(QStringLiteral("ColorBoxRX"));
     ColorBoxTX = new SignalLamp(QStringLiteral("TX"), QColor(0, 0xFF, 0), QColor(0, 0x80, 0));
@@ -134,6 +139,7 @@ void LinkFeature::loadAtStart()
 void LinkFeature::SetLanguage(const LanguagePass &pass)
 {
     Q_UNUSED(pass)
+    LabelDemo->setText(m_host.LangString(QStringLiteral("Tmain.DemoBoard")));
     // The window's pass gives the connect button its "Connect" row; keep it true to the link.
     applyButtonLook(m_host.link().isOpen());
 }
@@ -145,6 +151,9 @@ void LinkFeature::applyButtonLook(bool connected)
     ButtonOpenClose->setProperty("look", connected ? QStringLiteral("disConnectbtn") : QStringLiteral("Connectbtn"));
     ButtonOpenClose->style()->unpolish(ButtonOpenClose);
     ButtonOpenClose->style()->polish(ButtonOpenClose);
+    // A version shown without a link would belong to whatever board was there before.
+    if (!connected)
+        Labelver->clear();
 }
 
 void LinkFeature::applyIdentity(const BoardIdentity &id)
@@ -179,7 +188,39 @@ void LinkFeature::TimerbootTimer()
     ComboBoxDeviceName->setCurrentIndex(DeviceEntries::preselect(entries, Comportname, true));
     selectBaud(Comportbaud);
     ComboBoxDeviceNameChange();
-    connectFromCommandLine();
+    if (m_options.demo)
+        startDemo();
+    else
+        connectFromCommandLine();
+}
+
+void LinkFeature::startDemo()
+{
+    const QString program = DemoBoard::findSimulator(QCoreApplication::applicationDirPath());
+    if (program.isEmpty()) {
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.DemoNoSimulator")), 5);
+        return;
+    }
+    m_demo = new DemoBoard(this);
+    connect(m_demo, &DemoBoard::ready, this, &LinkFeature::connectToDemo);
+    connect(m_demo, &DemoBoard::failed, this, [this](const QString &why) {
+        if (!m_shutdown)
+            m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.DemoFailed")).arg(why), 5);
+    });
+    m_demo->start(program);
+}
+
+void LinkFeature::connectToDemo(quint16 port)
+{
+    if (m_shutdown)
+        return;
+    LabelDemo->show();
+    const QString entry = QString(DeviceEntries::kTcpEntry);
+    EditHost->setText(QStringLiteral("127.0.0.1"));
+    Editport->setText(QString::number(port));
+    ComboBoxDeviceName->setCurrentIndex(ComboBoxDeviceName->findText(entry));
+    ComboBoxDeviceNameChange();
+    ToggleLink();
 }
 
 void LinkFeature::selectBaud(const QString &baud)
@@ -301,7 +342,8 @@ void LinkFeature::toggleSerial(const QString &entry)
         }
     }
     Settings &settings = m_host.settings();
-    m_host.reportSettingsWrite(settings.setCom(entry) && settings.setBaud(ComboBoxDeviceBaud->currentText()));
+    if (!m_options.demo)
+        m_host.reportSettingsWrite(settings.setCom(entry) && settings.setBaud(ComboBoxDeviceBaud->currentText()));
 }
 
 void LinkFeature::toggleTcp()
@@ -323,15 +365,17 @@ void LinkFeature::toggleTcp()
             links.connectTcp(EditHost->text().trimmed(), quint16(port));
         }
     }
+    // A demo session is a trial: the saved link stays the user's own.
     Settings &settings = m_host.settings();
-    m_host.reportSettingsWrite(settings.setTcpHost(EditHost->text()) && settings.setTcpPort(Editport->text()));
+    if (!m_options.demo)
+        m_host.reportSettingsWrite(settings.setTcpHost(EditHost->text()) && settings.setTcpPort(Editport->text()));
 }
 
 void LinkFeature::onTcpConnectFinished(bool connected)
 {
     ButtonOpenClose->setEnabled(true);
     showTcpState(connected);
-    if (connected)
+    if (connected && !m_options.demo)
         m_host.reportSettingsWrite(m_host.settings().setCom(QString(DeviceEntries::kTcpEntry)));
     else
         m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.TCPConnectFailed")), 2);

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 
+class DemoBoard;
 class DeviceComboBox;
 class FeatureHost;
 class QComboBox;
@@ -34,6 +35,8 @@ public:
     ~LinkFeature() override;
 
     QLabel *versionLabel() const { return Labelver; }
+    // Says that the link drives the simulated board of --demo; hidden otherwise.
+    QLabel *demoLabel() const { return LabelDemo; }
     SignalLamp *rxLamp() const { return ColorBoxRX; }
     SignalLamp *txLamp() const { return ColorBoxTX; }
     TDebugForm *debugForm() const { return m_debugForm; }
@@ -62,6 +65,8 @@ private:
     void onTcpLost();
     void onSerialLost(const QString &portName);
     void connectFromCommandLine();
+    void startDemo();
+    void connectToDemo(quint16 port);
     void selectBaud(const QString &baud);
     void TimerDockTimer();
     void applyButtonLook(bool connected);
@@ -85,6 +90,8 @@ private:
     QLineEdit *EditHost = nullptr;
     QLineEdit *Editport = nullptr;
     QLabel *Labelver = nullptr;
+    QLabel *LabelDemo = nullptr;
+    DemoBoard *m_demo = nullptr;
     SignalLamp *ColorBoxRX = nullptr;
     SignalLamp *ColorBoxTX = nullptr;
     QPointer<TDebugForm> m_debugForm;

@@ -37,6 +37,16 @@ private slots:
         QTest::newRow("version") << QStringList{"--version"} << A::ShowVersion << "" << "" << 0 << "" << "";
         QTest::newRow("help") << QStringList{"--help"} << A::ShowHelp << "" << "" << 0 << "" << "";
     }
+    void demoGoesAlone()
+    {
+        const AppOptions demo = AppOptions::parse({"korvand", "--demo"});
+        QCOMPARE(demo.action, AppOptions::Action::Run);
+        QVERIFY(demo.demo);
+        QVERIFY(!AppOptions::parse({"korvand"}).demo);
+        const AppOptions both = AppOptions::parse({"korvand", "--demo", "--connect", "tcp://127.0.0.1:6000"});
+        QCOMPARE(both.action, AppOptions::Action::Error);
+        QVERIFY(both.error.contains(QLatin1StringView("--connect")));
+    }
     void parse()
     {
         QFETCH(QStringList, args);

@@ -5,11 +5,39 @@
 #include "link/tdebugform.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
+
+namespace {
+// The pid of this process's child running the simulated board, or 0.
+qint64 simulatorChild()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().split(' ')) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
+            // The kernel keeps 15 characters of the name.
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("korvand-board-s"))
+                return pid.trimmed().toLongLong();
+        }
+    }
+    return 0;
+}
+
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    // A zombie has not been waited for yet: it still counts as left behind.
+    return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+}
+} // namespace
 
 class TestE2eTcp final : public QObject
 {
@@ -160,6 +188,42 @@ private slots:
         // Connecting again works.
         QTest::mouseClick(probe.button(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(probe.button()->text(), QStringLiteral("DisConnect"), 5000);
+    }
+
+    // The version shown belongs to the board on the link; it goes when the board does.
+    void versionClearsWhenTheBoardVanishes()
+    {
+        BoardSim sim({QStringLiteral("--model"), QStringLiteral("uart")});
+        QVERIFY(sim.start(true, false));
+        WindowProbe probe;
+        QVERIFY(probe.openConnected(sim.tcpUrl()));
+        QVERIFY(probe.version().contains(QLatin1StringView("V1170316")));
+        sim.kill();
+        QTRY_COMPARE_WITH_TIMEOUT(probe.button()->text(), QStringLiteral("Connect"), 5000);
+        QCOMPARE(probe.version(), QString());
+    }
+
+    // --demo starts the simulator beside the executable on a port of its own, drives it,
+    // says so, keeps the user's saved link as it was, and ends it with the window.
+    void demoDrivesTheSimulatedBoard()
+    {
+        WindowProbe probe("[Config]\nLang=English\nCOM=/dev/ttyUSB0\nTcpHost=192.168.4.1\nTcpPort=6000\n");
+        Tmain *w = probe.open({QStringLiteral("--demo")});
+        QTRY_VERIFY_WITH_TIMEOUT(!w->link().identity().firmwareversion.isEmpty(), 10000);
+        QVERIFY(probe.child<QLabel>("LabelDemo")->isVisible());
+        QCOMPARE(probe.child<QLabel>("LabelDemo")->text(), QStringLiteral("Demo: driving a simulated board"));
+        const qint64 sim = simulatorChild();
+        QVERIFY(sim > 0);
+
+        QFile ini(probe.dir.filePath(QStringLiteral("config.ini")));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray text = ini.readAll();
+        QVERIFY(text.contains("TcpHost=192.168.4.1"));
+        QVERIFY(text.contains("TcpPort=6000"));
+        QVERIFY(text.contains("COM=/dev/ttyUSB0"));
+
+        probe.window.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(sim), 5000);
     }
 
     void hostileBoardCannotHangTheWindow_data()
