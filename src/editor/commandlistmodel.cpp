@@ -2,9 +2,54 @@
 
 #include "editor/commandlines.h"
 
+namespace {
+
+// Rows that share their text are the same row; others are compared by their text.
+bool sameLine(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+} // namespace
+
+// Rows replaced in one place: the rows taken out and the rows put in. Unchanged rows
+// are not kept, and the kept ones share their text with the list.
+class CommandListModel::Splice final : public ListChange
+{
+public:
+    Splice(CommandListModel &model, int row, QStringList removed, QStringList inserted)
+        : m_model(model), m_row(row), m_removed(std::move(removed)), m_inserted(std::move(inserted))
+    {
+        m_bytes = qsizetype(sizeof(*this)) + (m_removed.size() + m_inserted.size()) * qsizetype(sizeof(QString));
+        // Text still held elsewhere (by the list or another step) costs nothing more here.
+        for (const QString &text : std::as_const(m_removed))
+            if (text.isDetached())
+                m_bytes += text.capacity() * qsizetype(sizeof(QChar)) + 32;
+    }
+
+    void undo() override { m_model.replaceRows(m_row, int(m_inserted.size()), m_removed); }
+    void redo() override { m_model.replaceRows(m_row, int(m_removed.size()), m_inserted); }
+    qsizetype bytes() const override { return m_bytes; }
+
+private:
+    CommandListModel &m_model;
+    int m_row;
+    QStringList m_removed;
+    QStringList m_inserted;
+    qsizetype m_bytes = 0;
+};
+
 CommandListModel::CommandListModel(QObject *parent)
     : CaptionedModel(QStringLiteral("NO."), QStringLiteral("Data"), parent)
+    , m_history(new CommandListHistory(this))
 {
+}
+
+CommandListModel::~CommandListModel()
+{
+    // The steps point into this model; they go before it does.
+    delete m_history;
+    m_history = nullptr;
 }
 
 int CommandListModel::rowCount(const QModelIndex &parent) const
@@ -27,45 +72,49 @@ QVariant CommandListModel::data(const QModelIndex &index, int role) const
     }
 }
 
+bool CommandListModel::sameLines(const QStringList &a, const QStringList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!sameLine(a.at(i), b.at(i)))
+            return false;
+    return true;
+}
+
 QString CommandListModel::line(int row) const
 {
     return row >= 0 && row < count() ? m_lines.at(row) : QString();
 }
 
-void CommandListModel::appendLine(const QString &line)
+void CommandListModel::appendLine(const QString &line, Edit edit)
 {
-    insertLine(count(), line);
+    insertLine(count(), line, edit);
 }
 
-void CommandListModel::insertLine(int row, const QString &line)
+void CommandListModel::insertLine(int row, const QString &line, Edit edit)
 {
-    row = std::clamp(row, 0, count());
-    beginInsertRows({}, row, row);
-    m_lines.insert(row, line);
-    endInsertRows();
+    change(std::clamp(row, 0, count()), 0, {line}, edit);
 }
 
-void CommandListModel::setLine(int row, const QString &line)
+void CommandListModel::setLine(int row, const QString &line, Edit edit)
+{
+    if (row < 0 || row >= count() || sameLine(m_lines.at(row), line))
+        return;
+    change(row, 1, {line}, edit);
+}
+
+void CommandListModel::removeLine(int row, Edit edit)
 {
     if (row < 0 || row >= count())
         return;
-    m_lines[row] = line;
-    emit dataChanged(index(row, ColumnCmd), index(row, ColumnCmd));
+    change(row, 1, {}, edit);
 }
 
-void CommandListModel::removeLine(int row)
-{
-    if (row < 0 || row >= count())
-        return;
-    beginRemoveRows({}, row, row);
-    m_lines.removeAt(row);
-    endRemoveRows();
-}
-
-int CommandListModel::InsertLine(int selectedRow, const QString &line)
+int CommandListModel::InsertLine(int selectedRow, const QString &line, Edit edit)
 {
     const int row = selectedRow >= 0 && selectedRow < count() ? selectedRow + 1 : count();
-    insertLine(row, line);
+    insertLine(row, line, edit);
     return row;
 }
 
@@ -73,18 +122,73 @@ int CommandListModel::deleteRow(int row)
 {
     if (row < 0 || row >= count())
         return -1;
-    removeLine(row);
+    removeLine(row, Edit::Delete);
     return count() == 0 ? -1 : std::min(row, count() - 1);
 }
 
-void CommandListModel::clear()
+void CommandListModel::clear(Edit edit)
 {
-    setLines({});
+    setLines({}, edit);
 }
 
-void CommandListModel::setLines(QStringList lines)
+void CommandListModel::setLines(QStringList lines, Edit edit)
 {
-    beginResetModel();
-    m_lines = std::move(lines);
-    endResetModel();
+    const qsizetype old = m_lines.size();
+    const qsizetype size = lines.size();
+    qsizetype head = 0;
+    while (head < old && head < size && sameLine(m_lines.at(head), lines.at(head)))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < old - head && tail < size - head && sameLine(m_lines.at(old - 1 - tail), lines.at(size - 1 - tail)))
+        ++tail;
+    if (head == old && head == size)
+        return;
+    if (head == 0 && tail == 0)
+        change(0, int(old), std::move(lines), edit);
+    else
+        change(int(head), int(old - head - tail), lines.mid(head, size - head - tail), edit);
+}
+
+void CommandListModel::change(int row, int count, QStringList lines, Edit edit)
+{
+    if (count == 0 && lines.isEmpty())
+        return;
+    QStringList inserted = lines;
+    QStringList removed = replaceRows(row, count, std::move(lines));
+    m_history->record(std::make_unique<Splice>(*this, row, std::move(removed), std::move(inserted)), edit);
+}
+
+QStringList CommandListModel::replaceRows(int row, int count, QStringList lines)
+{
+    const int size = int(lines.size());
+    QStringList removed;
+    m_lastChangedRow = row;
+    if (row == 0 && count == this->count() && count != size) {
+        // The whole list: one reset instead of a removal and an insertion of every row.
+        beginResetModel();
+        removed = std::exchange(m_lines, std::move(lines));
+        endResetModel();
+    } else if (count == size) {
+        removed = m_lines.mid(row, count);
+        for (int i = 0; i < size; ++i)
+            m_lines[row + i] = lines.at(i);
+        emit dataChanged(index(row, ColumnCmd), index(row + size - 1, ColumnCmd));
+    } else {
+        removed = m_lines.mid(row, count);
+        if (count > 0) {
+            beginRemoveRows({}, row, row + count - 1);
+            m_lines.remove(row, count);
+            endRemoveRows();
+        }
+        if (size > 0) {
+            beginInsertRows({}, row, row + size - 1);
+            m_lines.insert(row, size, QString());
+            for (int i = 0; i < size; ++i)
+                m_lines[row + i] = lines.at(i);
+            endInsertRows();
+        }
+    }
+    if (m_lastChangedRow >= this->count())
+        m_lastChangedRow = this->count() - 1;
+    return removed;
 }
