@@ -129,7 +129,7 @@ void CommandListHistory::endEdit()
 
 void CommandListHistory::record(std::unique_ptr<ListChange> change, Edit edit)
 {
-    if (m_applying || !change)
+    if (m_applying || !m_enabled || !change)
         return;
     if (m_depth == 0) {
         auto *single = new Step(edit);

@@ -58,6 +58,11 @@ public:
     explicit CommandListHistory(QObject *parent = nullptr);
     ~CommandListHistory() override;
 
+    // Off at first: a list that is only shown (the board file's content) keeps no
+    // history; the command list turns it on.
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    bool isEnabled() const { return m_enabled; }
+
     // Changes recorded until the matching endEdit form one step named edit; nested
     // pairs belong to the outermost one. A pair without changes leaves no step.
     void beginEdit(Edit edit);
@@ -114,5 +119,6 @@ private:
     int m_depth = 0;
     Edit m_groupEdit = Edit::Other;
     bool m_applying = false;
+    bool m_enabled = false;
     qsizetype m_byteBudget = kDefaultByteBudget;
 };

@@ -153,6 +153,10 @@ void CommandListModel::change(int row, int count, QStringList lines, Edit edit)
 {
     if (count == 0 && lines.isEmpty())
         return;
+    if (!m_history->isEnabled()) {
+        replaceRows(row, count, std::move(lines));
+        return;
+    }
     QStringList inserted = lines;
     QStringList removed = replaceRows(row, count, std::move(lines));
     m_history->record(std::make_unique<Splice>(*this, row, std::move(removed), std::move(inserted)), edit);

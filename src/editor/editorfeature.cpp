@@ -103,6 +103,7 @@ void EditorFeature::buildCommandTab()
     m_tab = new QWidget;
     m_tab->setObjectName(name("Tabcmd"));
     CommandList = new CommandListModel(this);
+    CommandList->history().setEnabled(true);
 
     auto *bar = new QWidget(m_tab);
     bar->setObjectName(name("Layoutcmdbar"));
