@@ -10,21 +10,26 @@ bool sameLine(const QString &a, const QString &b)
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
+// What keeping texts that left the list costs: their characters, whoever else still
+// holds them (so that a long history is never counted smaller than it is).
+qsizetype textBytes(const QStringList &texts)
+{
+    qsizetype bytes = texts.size() * qsizetype(sizeof(QString));
+    for (const QString &text : texts)
+        bytes += text.capacity() * qsizetype(sizeof(QChar)) + 32;
+    return bytes;
+}
+
 } // namespace
 
-// Rows replaced in one place: the rows taken out and the rows put in. Unchanged rows
-// are not kept, and the kept ones share their text with the list.
+// Rows replaced in one place: the rows taken out and the rows put in.
 class CommandListModel::Splice final : public ListChange
 {
 public:
     Splice(CommandListModel &model, int row, QStringList removed, QStringList inserted)
         : m_model(model), m_row(row), m_removed(std::move(removed)), m_inserted(std::move(inserted))
+        , m_bytes(qsizetype(sizeof(*this)) + textBytes(m_removed) + m_inserted.size() * qsizetype(sizeof(QString)))
     {
-        m_bytes = qsizetype(sizeof(*this)) + (m_removed.size() + m_inserted.size()) * qsizetype(sizeof(QString));
-        // Text still held elsewhere (by the list or another step) costs nothing more here.
-        for (const QString &text : std::as_const(m_removed))
-            if (text.isDetached())
-                m_bytes += text.capacity() * qsizetype(sizeof(QChar)) + 32;
     }
 
     void undo() override { m_model.replaceRows(m_row, int(m_inserted.size()), m_removed); }
@@ -36,7 +41,31 @@ private:
     int m_row;
     QStringList m_removed;
     QStringList m_inserted;
-    qsizetype m_bytes = 0;
+    qsizetype m_bytes;
+};
+
+// Rows given new text where they stand, scattered over the list (the text editor, the
+// relative conversion): only those rows are kept.
+class CommandListModel::Rewrite final : public ListChange
+{
+public:
+    Rewrite(CommandListModel &model, QList<int> rows, QStringList before, QStringList after)
+        : m_model(model), m_rows(std::move(rows)), m_before(std::move(before)), m_after(std::move(after))
+        , m_bytes(qsizetype(sizeof(*this)) + m_rows.size() * qsizetype(sizeof(int)) + textBytes(m_before) +
+                  m_after.size() * qsizetype(sizeof(QString)))
+    {
+    }
+
+    void undo() override { m_model.rewriteRows(m_rows, m_before); }
+    void redo() override { m_model.rewriteRows(m_rows, m_after); }
+    qsizetype bytes() const override { return m_bytes; }
+
+private:
+    CommandListModel &m_model;
+    QList<int> m_rows;
+    QStringList m_before;
+    QStringList m_after;
+    qsizetype m_bytes;
 };
 
 CommandListModel::CommandListModel(QObject *parent)
@@ -143,10 +172,32 @@ void CommandListModel::setLines(QStringList lines, Edit edit)
         ++tail;
     if (head == old && head == size)
         return;
+    const qsizetype span = old - head - tail;
+    if (span == size - head - tail) {
+        // As many rows as before between the unchanged ends: only the rows that differ
+        // change, where they stand.
+        QList<int> rows;
+        QStringList after;
+        for (qsizetype row = head; row < old - tail; ++row) {
+            if (!sameLine(m_lines.at(row), lines.at(row))) {
+                rows << int(row);
+                after << lines.at(row);
+            }
+        }
+        QStringList before;
+        before.reserve(rows.size());
+        for (int row : std::as_const(rows))
+            before << m_lines.at(row);
+        rewriteRows(rows, after);
+        if (m_history->isEnabled())
+            m_history->record(std::make_unique<Rewrite>(*this, std::move(rows), std::move(before), std::move(after)),
+                              edit);
+        return;
+    }
     if (head == 0 && tail == 0)
         change(0, int(old), std::move(lines), edit);
     else
-        change(int(head), int(old - head - tail), lines.mid(head, size - head - tail), edit);
+        change(int(head), int(span), lines.mid(head, size - head - tail), edit);
 }
 
 void CommandListModel::change(int row, int count, QStringList lines, Edit edit)
@@ -195,4 +246,14 @@ QStringList CommandListModel::replaceRows(int row, int count, QStringList lines)
     if (m_lastChangedRow >= this->count())
         m_lastChangedRow = this->count() - 1;
     return removed;
+}
+
+void CommandListModel::rewriteRows(const QList<int> &rows, const QStringList &texts)
+{
+    if (rows.isEmpty())
+        return;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        m_lines[rows.at(i)] = texts.at(i);
+    m_lastChangedRow = rows.front();
+    emit dataChanged(index(rows.front(), ColumnCmd), index(rows.back(), ColumnCmd));
 }

@@ -64,10 +64,13 @@ public:
 
 private:
     class Splice;
+    class Rewrite;
     // Replaces count rows from row with lines and records it.
     void change(int row, int count, QStringList lines, Edit edit);
     // The same without recording; gives the rows it took out.
     QStringList replaceRows(int row, int count, QStringList lines);
+    // Gives each of rows (ascending) its text from texts, in one change of the view.
+    void rewriteRows(const QList<int> &rows, const QStringList &texts);
 
     QStringList m_lines;
     CommandListHistory *m_history = nullptr;

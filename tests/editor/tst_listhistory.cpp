@@ -52,6 +52,9 @@ private slots:
         row("one line differs in a new list",
             [](CommandListModel &m) { m.setLines({"L1", "X", "L3", "L4"}, Edit::TextEditor); },
             {"L1", "X", "L3", "L4"});
+        row("scattered rows rewritten where they stand",
+            [](CommandListModel &m) { m.setLines({"X", "L2", "L3", "Y"}, Edit::ConvertToRelative); },
+            {"X", "L2", "L3", "Y"});
         row("rows dropped and added in the middle",
             [](CommandListModel &m) { m.setLines({"L1", "X", "Y", "Z", "L4"}, Edit::TextEditor); },
             {"L1", "X", "Y", "Z", "L4"});
