@@ -11,6 +11,7 @@
 #include "ui/featurehost.h"
 #include "ui/languagepass.h"
 #include "ui/listgrid.h"
+#include "ui/texttable.h"
 #include "ui/tmsgframe.h"
 
 #include <QAction>
@@ -564,8 +565,9 @@ void EditorFeature::applyHistoryCaptions()
 {
     const CommandListHistory &history = CommandList->history();
     const auto caption = [this](bool can, CommandListHistory::Edit edit, const char *bare, const char *named) {
-        if (!can)
-            return m_host.LangString(QString::fromLatin1(bare));
+        if (!can) // the entry's own caption row
+            return TextTable::PickLangText(TextTable::builtIn().raw(TextTable::kOther, QString::fromLatin1(bare)),
+                                           m_host.language());
         return m_host.LangString(QString::fromLatin1(named)).arg(m_host.LangString(CommandListHistory::editKey(edit)));
     };
     MenuUndo->setEnabled(history.canUndo());

@@ -2,6 +2,7 @@
 // changes, the unsaved mark, and the limits that keep a long history small.
 #include "editor/actiondocument.h"
 #include "editor/commandlistmodel.h"
+#include "ui/texttable.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -212,6 +213,27 @@ private slots:
         while (m.history().canRedo())
             m.history().redo();
         QCOMPARE(m.lines(), list(6));
+    }
+
+    // Every edit's name and the entries' texts have their rows in all three languages.
+    void textsExist()
+    {
+        for (const char *caption : {"Tmain.MenuUndo.Text", "Tmain.MenuRedo.Text"}) {
+            const QString row = TextTable::builtIn().raw(TextTable::kOther, QString::fromLatin1(caption));
+            for (const char *language : {"zh-CN", "zh-TW", "English"})
+                QVERIFY2(!TextTable::PickLangText(row, QString::fromLatin1(language)).isEmpty(), caption);
+        }
+        QStringList keys{"Tmain.UndoEdit", "Tmain.RedoEdit", "Tmain.UndoWhilePlaying"};
+        for (int e = int(Edit::Other); e <= int(Edit::ConvertToRelative); ++e)
+            keys << CommandListHistory::editKey(Edit(e));
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
+        for (const QString &key : std::as_const(keys)) {
+            for (const char *language : {"zh-CN", "zh-TW", "English"}) {
+                const QString text = TextTable::builtIn().LangString(key, QString::fromLatin1(language));
+                QVERIFY2(!text.isEmpty() && text != key, qPrintable(key + u' ' + QLatin1StringView(language)));
+                QCOMPARE(text.contains(QStringLiteral("%1")), key.endsWith(QStringLiteral("Edit")));
+            }
+        }
     }
 
     // A shown-only list (the board file's content) keeps nothing.

@@ -184,6 +184,7 @@ private slots:
         QCOMPARE(doc.isModified(), markedAfter);
         QCOMPARE(w->windowTitle().startsWith(u'*'), markedAfter);
         QVERIFY(!redo->isEnabled());
+        QCOMPARE(redo->text(), QStringLiteral("Redo"));
     }
 
     // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y anywhere in the window; the time box keeps
