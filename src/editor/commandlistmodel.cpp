@@ -27,8 +27,9 @@ class CommandListModel::Splice final : public ListChange
 {
 public:
     Splice(CommandListModel &model, int row, QStringList removed, QStringList inserted)
-        : m_model(model), m_row(row), m_removed(std::move(removed)), m_inserted(std::move(inserted))
-        , m_bytes(qsizetype(sizeof(*this)) + textBytes(m_removed) + m_inserted.size() * qsizetype(sizeof(QString)))
+        : m_model(model), m_row(row), m_removed(std::move(removed)), m_inserted(std::move(inserted)),
+          m_bytes(qsizetype(sizeof(*this)) + textBytes(m_removed) +
+                  m_inserted.size() * qsizetype(sizeof(QString)))
     {
     }
 
@@ -50,8 +51,8 @@ class CommandListModel::Rewrite final : public ListChange
 {
 public:
     Rewrite(CommandListModel &model, QList<int> rows, QStringList before, QStringList after)
-        : m_model(model), m_rows(std::move(rows)), m_before(std::move(before)), m_after(std::move(after))
-        , m_bytes(qsizetype(sizeof(*this)) + m_rows.size() * qsizetype(sizeof(int)) + textBytes(m_before) +
+        : m_model(model), m_rows(std::move(rows)), m_before(std::move(before)), m_after(std::move(after)),
+          m_bytes(qsizetype(sizeof(*this)) + m_rows.size() * qsizetype(sizeof(int)) + textBytes(m_before) +
                   m_after.size() * qsizetype(sizeof(QString)))
     {
     }
@@ -69,8 +70,8 @@ private:
 };
 
 CommandListModel::CommandListModel(QObject *parent)
-    : CaptionedModel(QStringLiteral("NO."), QStringLiteral("Data"), parent)
-    , m_history(new CommandListHistory(this))
+    : CaptionedModel(QStringLiteral("NO."), QStringLiteral("Data"), parent),
+      m_history(new CommandListHistory(this))
 {
 }
 
@@ -168,7 +169,8 @@ void CommandListModel::setLines(QStringList lines, Edit edit)
     while (head < old && head < size && sameLine(m_lines.at(head), lines.at(head)))
         ++head;
     qsizetype tail = 0;
-    while (tail < old - head && tail < size - head && sameLine(m_lines.at(old - 1 - tail), lines.at(size - 1 - tail)))
+    while (tail < old - head && tail < size - head &&
+           sameLine(m_lines.at(old - 1 - tail), lines.at(size - 1 - tail)))
         ++tail;
     if (head == old && head == size)
         return;
@@ -190,8 +192,8 @@ void CommandListModel::setLines(QStringList lines, Edit edit)
             before << m_lines.at(row);
         rewriteRows(rows, after);
         if (m_history->isEnabled())
-            m_history->record(std::make_unique<Rewrite>(*this, std::move(rows), std::move(before), std::move(after)),
-                              edit);
+            m_history->record(
+                std::make_unique<Rewrite>(*this, std::move(rows), std::move(before), std::move(after)), edit);
         return;
     }
     if (head == 0 && tail == 0)

@@ -51,19 +51,28 @@ private slots:
         row("delete the first", [](CommandListModel &m) { m.deleteRow(0); }, {"L2", "L3", "L4"});
         row("clear", [](CommandListModel &m) { m.clear(); }, {});
         row("one line differs in a new list",
-            [](CommandListModel &m) { m.setLines({"L1", "X", "L3", "L4"}, Edit::TextEditor); },
+            [](CommandListModel &m) {
+                m.setLines({"L1", "X", "L3", "L4"}, Edit::TextEditor);
+            },
             {"L1", "X", "L3", "L4"});
         row("scattered rows rewritten where they stand",
-            [](CommandListModel &m) { m.setLines({"X", "L2", "L3", "Y"}, Edit::ConvertToRelative); },
+            [](CommandListModel &m) {
+                m.setLines({"X", "L2", "L3", "Y"}, Edit::ConvertToRelative);
+            },
             {"X", "L2", "L3", "Y"});
         row("rows dropped and added in the middle",
-            [](CommandListModel &m) { m.setLines({"L1", "X", "Y", "Z", "L4"}, Edit::TextEditor); },
+            [](CommandListModel &m) {
+                m.setLines({"L1", "X", "Y", "Z", "L4"}, Edit::TextEditor);
+            },
             {"L1", "X", "Y", "Z", "L4"});
         row("another list", [](CommandListModel &m) { m.setLines({"A", "B"}, Edit::Open); }, {"A", "B"});
         // Nothing changed, nothing to undo.
-        row("the same list again", [](CommandListModel &m) { m.setLines(rows(4), Edit::LoadToList); }, rows(4), 0);
-        row("a line set to itself", [](CommandListModel &m) { m.setLine(0, QStringLiteral("L1"), Edit::Replace); },
+        row(
+            "the same list again", [](CommandListModel &m) { m.setLines(rows(4), Edit::LoadToList); },
             rows(4), 0);
+        row(
+            "a line set to itself",
+            [](CommandListModel &m) { m.setLine(0, QStringLiteral("L1"), Edit::Replace); }, rows(4), 0);
     }
     void undoAndRedoEveryChange()
     {
@@ -194,7 +203,8 @@ private slots:
     {
         // Made anew each time, so that no row's text is shared with the test.
         const auto list = [](int i) {
-            return i == 0 ? rows(1000, QStringLiteral("start ")) : rows(1000, QStringLiteral("list %1 row ").arg(i));
+            return i == 0 ? rows(1000, QStringLiteral("start "))
+                          : rows(1000, QStringLiteral("list %1 row ").arg(i));
         };
         CommandListModel m;
         fill(m, list(0));
@@ -230,7 +240,8 @@ private slots:
         for (const QString &key : std::as_const(keys)) {
             for (const char *language : {"zh-CN", "zh-TW", "English"}) {
                 const QString text = TextTable::builtIn().LangString(key, QString::fromLatin1(language));
-                QVERIFY2(!text.isEmpty() && text != key, qPrintable(key + u' ' + QLatin1StringView(language)));
+                QVERIFY2(!text.isEmpty() && text != key,
+                         qPrintable(key + u' ' + QLatin1StringView(language)));
                 QCOMPARE(text.contains(QStringLiteral("%1")), key.endsWith(QStringLiteral("Edit")));
             }
         }

@@ -2,10 +2,10 @@
 // that name it, the unsaved mark in the caption, the keys, and the refusals.
 #include "e2e/windowprobe.h"
 
+#include "editor/actiondocument.h"
 #include "editor/commandlistmodel.h"
 #include "editor/hostplayback.h"
 #include "editor/listfiles.h"
-#include "editor/actiondocument.h"
 #include "editor/tsvformmemodata.h"
 #include "panel/servopanel.h"
 #include "panel/tfservo.h"
@@ -120,10 +120,7 @@ class TestListUndo final : public QObject
     }
 
 private slots:
-    void init()
-    {
-        QTRY_VERIFY(!TsvFormMemoData::MemoDataFrame());
-    }
+    void init() { QTRY_VERIFY(!TsvFormMemoData::MemoDataFrame()); }
 
     void everyEditUndoesAndRedoes_data()
     {
@@ -131,20 +128,34 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("fileAfter"); // in the probe's folder; empty: none
         QTest::addColumn<bool>("markedAfter");
-        QTest::newRow("Add") << int(Add) << "Add" << "start.kvx" << true;
-        QTest::newRow("Insert") << int(Insert) << "Insert" << "start.kvx" << true;
-        QTest::newRow("Change") << int(Change) << "Change" << "start.kvx" << true;
-        QTest::newRow("Replace") << int(Replace) << "Replace" << "start.kvx" << true;
-        QTest::newRow("Delete") << int(Delete) << "Delete" << "start.kvx" << true;
-        QTest::newRow("Clear") << int(Clear) << "Clear" << "start.kvx" << true;
-        QTest::newRow("sound stop line") << int(SoundLine) << "Sound line" << "start.kvx" << true;
-        QTest::newRow("delay line") << int(DelayLine) << "Delay line" << "start.kvx" << true;
-        QTest::newRow("text editor") << int(TextEditor) << "Text editor" << "start.kvx" << true;
-        QTest::newRow("Load to Command list") << int(LoadToList) << "Load to Command list" << "start.kvx" << true;
-        QTest::newRow("import .txt") << int(Import) << "Import .txt file" << "other.txt" << false;
-        QTest::newRow("open") << int(Open) << "Open file" << "other.kvx" << false;
-        QTest::newRow("close") << int(Close) << "Close file" << "" << false;
-        QTest::newRow("convert to relative") << int(Convert) << "Convert to relative commands" << "start.kvx" << true;
+        QTest::newRow("Add") << int(Add) << "Add"
+                             << "start.kvx" << true;
+        QTest::newRow("Insert") << int(Insert) << "Insert"
+                                << "start.kvx" << true;
+        QTest::newRow("Change") << int(Change) << "Change"
+                                << "start.kvx" << true;
+        QTest::newRow("Replace") << int(Replace) << "Replace"
+                                 << "start.kvx" << true;
+        QTest::newRow("Delete") << int(Delete) << "Delete"
+                                << "start.kvx" << true;
+        QTest::newRow("Clear") << int(Clear) << "Clear"
+                               << "start.kvx" << true;
+        QTest::newRow("sound stop line") << int(SoundLine) << "Sound line"
+                                         << "start.kvx" << true;
+        QTest::newRow("delay line") << int(DelayLine) << "Delay line"
+                                    << "start.kvx" << true;
+        QTest::newRow("text editor") << int(TextEditor) << "Text editor"
+                                     << "start.kvx" << true;
+        QTest::newRow("Load to Command list") << int(LoadToList) << "Load to Command list"
+                                              << "start.kvx" << true;
+        QTest::newRow("import .txt") << int(Import) << "Import .txt file"
+                                     << "other.txt" << false;
+        QTest::newRow("open") << int(Open) << "Open file"
+                              << "other.kvx" << false;
+        QTest::newRow("close") << int(Close) << "Close file"
+                               << "" << false;
+        QTest::newRow("convert to relative") << int(Convert) << "Convert to relative commands"
+                                             << "start.kvx" << true;
     }
     void everyEditUndoesAndRedoes()
     {
