@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-qpa-plugins
-    libsimpleini-dev libsodium-dev
+    libsimpleini-dev libsodium-dev libbenchmark-dev
     fonts-noto-cjk
     curl desktop-file-utils shared-mime-info
 )

@@ -1,9 +1,41 @@
 #include "actiondocument.h"
 
 #include "editor/actionfilenames.h"
+#include "editor/commandlistmodel.h"
 
-#include <QAbstractItemModel>
 #include <QFileInfo>
+
+// An open or a close in the undo history: the document before and after it.
+class DocumentChange final : public ListChange
+{
+public:
+    DocumentChange(ActionDocument &document, ActionDocument::State before, ActionDocument::State after)
+        : m_document(document), m_before(std::move(before)), m_after(std::move(after))
+    {
+    }
+
+    void undo() override { m_document.restore(m_before); }
+    void redo() override { m_document.restore(m_after); }
+    qsizetype bytes() const override
+    {
+        // The saved rows share their text with the list or with the steps that hold it.
+        return qsizetype(sizeof(*this)) +
+               (m_before.savedLines.size() + m_after.savedLines.size()) * qsizetype(sizeof(QString));
+    }
+
+    // fileName now holds lines: a state of that file met again must compare with them.
+    void fileSaved(const QString &fileName, const QStringList &lines)
+    {
+        for (ActionDocument::State *state : {&m_before, &m_after})
+            if (state->fileName == fileName)
+                state->savedLines = lines;
+    }
+
+private:
+    ActionDocument &m_document;
+    ActionDocument::State m_before;
+    ActionDocument::State m_after;
+};
 
 ActionDocument::ActionDocument(QString maincaption, QObject *parent)
     : QObject(parent), m_maincaption(std::move(maincaption))
@@ -12,17 +44,21 @@ ActionDocument::ActionDocument(QString maincaption, QObject *parent)
 
 QString ActionDocument::caption() const
 {
-    return ActionFileNames::caption(m_fileName, m_maincaption, m_modified);
+    return ActionFileNames::caption(m_state.fileName, m_maincaption, m_modified);
 }
 
-void ActionDocument::trackEdits(QAbstractItemModel *model)
+void ActionDocument::trackEdits(CommandListModel *model)
 {
-    const auto edited = [this] { setModified(true); };
+    m_list = model;
+    m_state.savedLines = model->lines();
+    const auto edited = [this] { refresh(); };
     connect(model, &QAbstractItemModel::dataChanged, this, edited);
     connect(model, &QAbstractItemModel::rowsInserted, this, edited);
     connect(model, &QAbstractItemModel::rowsRemoved, this, edited);
     connect(model, &QAbstractItemModel::rowsMoved, this, edited);
     connect(model, &QAbstractItemModel::modelReset, this, edited);
+    connect(model, &QObject::destroyed, this, [this] { m_list = nullptr; });
+    refresh();
 }
 
 namespace {
@@ -37,29 +73,46 @@ QString fullPath(const QString &fileName)
 
 void ActionDocument::opened(const QString &fileName)
 {
-    update(fullPath(fileName), false);
+    change({fullPath(fileName), m_list ? m_list->lines() : QStringList()}, CommandListHistory::Edit::Open);
 }
 
 void ActionDocument::saved(const QString &fileName)
 {
-    update(fullPath(fileName), false);
+    // Not a change of the list: the history only learns what the file holds now.
+    State state{fullPath(fileName), m_list ? m_list->lines() : QStringList()};
+    if (m_list) {
+        m_list->history().forEachChange([&state](ListChange &c) {
+            if (auto *document = dynamic_cast<DocumentChange *>(&c))
+                document->fileSaved(state.fileName, state.savedLines);
+        });
+    }
+    restore(state);
 }
 
 void ActionDocument::closed()
 {
-    update(QString(), false);
+    change({}, CommandListHistory::Edit::Close);
 }
 
-void ActionDocument::setModified(bool modified)
+void ActionDocument::change(State state, CommandListHistory::Edit edit)
 {
-    update(m_fileName, modified);
+    if (m_list)
+        m_list->history().record(std::make_unique<DocumentChange>(*this, m_state, state),
+                                 edit);
+    restore(state);
 }
 
-void ActionDocument::update(const QString &fileName, bool modified)
+void ActionDocument::restore(const State &state)
 {
-    if (fileName == m_fileName && modified == m_modified)
-        return;
-    m_fileName = fileName;
+    m_state = state;
+    refresh();
+}
+
+void ActionDocument::refresh()
+{
+    const bool modified = m_list && !CommandListModel::sameLines(m_list->lines(), m_state.savedLines);
+    const QString before = caption();
     m_modified = modified;
-    emit captionChanged(caption());
+    if (caption() != before)
+        emit captionChanged(caption());
 }

@@ -2,9 +2,84 @@
 
 #include "editor/commandlines.h"
 
-CommandListModel::CommandListModel(QObject *parent)
-    : CaptionedModel(QStringLiteral("NO."), QStringLiteral("Data"), parent)
+namespace {
+
+// Rows that share their text are the same row; others are compared by their text.
+bool sameLine(const QString &a, const QString &b)
 {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// What keeping texts that left the list costs: their characters, whoever else still
+// holds them (so that a long history is never counted smaller than it is).
+qsizetype textBytes(const QStringList &texts)
+{
+    qsizetype bytes = texts.size() * qsizetype(sizeof(QString));
+    for (const QString &text : texts)
+        bytes += text.capacity() * qsizetype(sizeof(QChar)) + 32;
+    return bytes;
+}
+
+} // namespace
+
+// Rows replaced in one place: the rows taken out and the rows put in.
+class CommandListModel::Splice final : public ListChange
+{
+public:
+    Splice(CommandListModel &model, int row, QStringList removed, QStringList inserted)
+        : m_model(model), m_row(row), m_removed(std::move(removed)), m_inserted(std::move(inserted)),
+          m_bytes(qsizetype(sizeof(*this)) + textBytes(m_removed) +
+                  m_inserted.size() * qsizetype(sizeof(QString)))
+    {
+    }
+
+    void undo() override { m_model.replaceRows(m_row, int(m_inserted.size()), m_removed); }
+    void redo() override { m_model.replaceRows(m_row, int(m_removed.size()), m_inserted); }
+    qsizetype bytes() const override { return m_bytes; }
+
+private:
+    CommandListModel &m_model;
+    int m_row;
+    QStringList m_removed;
+    QStringList m_inserted;
+    qsizetype m_bytes;
+};
+
+// Rows given new text where they stand, scattered over the list (the text editor, the
+// relative conversion): only those rows are kept.
+class CommandListModel::Rewrite final : public ListChange
+{
+public:
+    Rewrite(CommandListModel &model, QList<int> rows, QStringList before, QStringList after)
+        : m_model(model), m_rows(std::move(rows)), m_before(std::move(before)), m_after(std::move(after)),
+          m_bytes(qsizetype(sizeof(*this)) + m_rows.size() * qsizetype(sizeof(int)) + textBytes(m_before) +
+                  m_after.size() * qsizetype(sizeof(QString)))
+    {
+    }
+
+    void undo() override { m_model.rewriteRows(m_rows, m_before); }
+    void redo() override { m_model.rewriteRows(m_rows, m_after); }
+    qsizetype bytes() const override { return m_bytes; }
+
+private:
+    CommandListModel &m_model;
+    QList<int> m_rows;
+    QStringList m_before;
+    QStringList m_after;
+    qsizetype m_bytes;
+};
+
+CommandListModel::CommandListModel(QObject *parent)
+    : CaptionedModel(QStringLiteral("NO."), QStringLiteral("Data"), parent),
+      m_history(new CommandListHistory(this))
+{
+}
+
+CommandListModel::~CommandListModel()
+{
+    // The steps point into this model; they go before it does.
+    delete m_history;
+    m_history = nullptr;
 }
 
 int CommandListModel::rowCount(const QModelIndex &parent) const
@@ -27,45 +102,49 @@ QVariant CommandListModel::data(const QModelIndex &index, int role) const
     }
 }
 
+bool CommandListModel::sameLines(const QStringList &a, const QStringList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!sameLine(a.at(i), b.at(i)))
+            return false;
+    return true;
+}
+
 QString CommandListModel::line(int row) const
 {
     return row >= 0 && row < count() ? m_lines.at(row) : QString();
 }
 
-void CommandListModel::appendLine(const QString &line)
+void CommandListModel::appendLine(const QString &line, Edit edit)
 {
-    insertLine(count(), line);
+    insertLine(count(), line, edit);
 }
 
-void CommandListModel::insertLine(int row, const QString &line)
+void CommandListModel::insertLine(int row, const QString &line, Edit edit)
 {
-    row = std::clamp(row, 0, count());
-    beginInsertRows({}, row, row);
-    m_lines.insert(row, line);
-    endInsertRows();
+    change(std::clamp(row, 0, count()), 0, {line}, edit);
 }
 
-void CommandListModel::setLine(int row, const QString &line)
+void CommandListModel::setLine(int row, const QString &line, Edit edit)
+{
+    if (row < 0 || row >= count() || sameLine(m_lines.at(row), line))
+        return;
+    change(row, 1, {line}, edit);
+}
+
+void CommandListModel::removeLine(int row, Edit edit)
 {
     if (row < 0 || row >= count())
         return;
-    m_lines[row] = line;
-    emit dataChanged(index(row, ColumnCmd), index(row, ColumnCmd));
+    change(row, 1, {}, edit);
 }
 
-void CommandListModel::removeLine(int row)
-{
-    if (row < 0 || row >= count())
-        return;
-    beginRemoveRows({}, row, row);
-    m_lines.removeAt(row);
-    endRemoveRows();
-}
-
-int CommandListModel::InsertLine(int selectedRow, const QString &line)
+int CommandListModel::InsertLine(int selectedRow, const QString &line, Edit edit)
 {
     const int row = selectedRow >= 0 && selectedRow < count() ? selectedRow + 1 : count();
-    insertLine(row, line);
+    insertLine(row, line, edit);
     return row;
 }
 
@@ -73,18 +152,110 @@ int CommandListModel::deleteRow(int row)
 {
     if (row < 0 || row >= count())
         return -1;
-    removeLine(row);
+    removeLine(row, Edit::Delete);
     return count() == 0 ? -1 : std::min(row, count() - 1);
 }
 
-void CommandListModel::clear()
+void CommandListModel::clear(Edit edit)
 {
-    setLines({});
+    setLines({}, edit);
 }
 
-void CommandListModel::setLines(QStringList lines)
+void CommandListModel::setLines(QStringList lines, Edit edit)
 {
-    beginResetModel();
-    m_lines = std::move(lines);
-    endResetModel();
+    const qsizetype old = m_lines.size();
+    const qsizetype size = lines.size();
+    qsizetype head = 0;
+    while (head < old && head < size && sameLine(m_lines.at(head), lines.at(head)))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < old - head && tail < size - head &&
+           sameLine(m_lines.at(old - 1 - tail), lines.at(size - 1 - tail)))
+        ++tail;
+    if (head == old && head == size)
+        return;
+    const qsizetype span = old - head - tail;
+    if (span == size - head - tail) {
+        // As many rows as before between the unchanged ends: only the rows that differ
+        // change, where they stand.
+        QList<int> rows;
+        QStringList after;
+        for (qsizetype row = head; row < old - tail; ++row) {
+            if (!sameLine(m_lines.at(row), lines.at(row))) {
+                rows << int(row);
+                after << lines.at(row);
+            }
+        }
+        QStringList before;
+        before.reserve(rows.size());
+        for (int row : std::as_const(rows))
+            before << m_lines.at(row);
+        rewriteRows(rows, after);
+        if (m_history->isEnabled())
+            m_history->record(
+                std::make_unique<Rewrite>(*this, std::move(rows), std::move(before), std::move(after)), edit);
+        return;
+    }
+    if (head == 0 && tail == 0)
+        change(0, int(old), std::move(lines), edit);
+    else
+        change(int(head), int(span), lines.mid(head, size - head - tail), edit);
+}
+
+void CommandListModel::change(int row, int count, QStringList lines, Edit edit)
+{
+    if (count == 0 && lines.isEmpty())
+        return;
+    if (!m_history->isEnabled()) {
+        replaceRows(row, count, std::move(lines));
+        return;
+    }
+    QStringList inserted = lines;
+    QStringList removed = replaceRows(row, count, std::move(lines));
+    m_history->record(std::make_unique<Splice>(*this, row, std::move(removed), std::move(inserted)), edit);
+}
+
+QStringList CommandListModel::replaceRows(int row, int count, QStringList lines)
+{
+    const int size = int(lines.size());
+    QStringList removed;
+    m_lastChangedRow = row;
+    if (row == 0 && count == this->count() && count != size) {
+        // The whole list: one reset instead of a removal and an insertion of every row.
+        beginResetModel();
+        removed = std::exchange(m_lines, std::move(lines));
+        endResetModel();
+    } else if (count == size) {
+        removed = m_lines.mid(row, count);
+        for (int i = 0; i < size; ++i)
+            m_lines[row + i] = lines.at(i);
+        emit dataChanged(index(row, ColumnCmd), index(row + size - 1, ColumnCmd));
+    } else {
+        removed = m_lines.mid(row, count);
+        if (count > 0) {
+            beginRemoveRows({}, row, row + count - 1);
+            m_lines.remove(row, count);
+            endRemoveRows();
+        }
+        if (size > 0) {
+            beginInsertRows({}, row, row + size - 1);
+            m_lines.insert(row, size, QString());
+            for (int i = 0; i < size; ++i)
+                m_lines[row + i] = lines.at(i);
+            endInsertRows();
+        }
+    }
+    if (m_lastChangedRow >= this->count())
+        m_lastChangedRow = this->count() - 1;
+    return removed;
+}
+
+void CommandListModel::rewriteRows(const QList<int> &rows, const QStringList &texts)
+{
+    if (rows.isEmpty())
+        return;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        m_lines[rows.at(i)] = texts.at(i);
+    m_lastChangedRow = rows.front();
+    emit dataChanged(index(rows.front(), ColumnCmd), index(rows.back(), ColumnCmd));
 }

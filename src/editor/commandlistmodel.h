@@ -1,18 +1,22 @@
 #pragma once
 
+#include "editor/commandlisthistory.h"
 #include "ui/captionedmodel.h"
 
 #include <QStringList>
 
 // The command list: one line per row. The row number shown in the first column is
 // derived from the row's position whenever it is asked for, so inserting or deleting
-// near the top of a long list never renumbers anything.
+// near the top of a long list never renumbers anything. Every change of the rows is
+// recorded in the list's undo history under the name of the edit that made it.
 class CommandListModel final : public CaptionedModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CommandListModel)
 
 public:
+    using Edit = CommandListHistory::Edit;
+
     enum Column
     {
         ColumnIdent = 0,
@@ -20,6 +24,7 @@ public:
     };
 
     explicit CommandListModel(QObject *parent = nullptr);
+    ~CommandListModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -28,20 +33,29 @@ public:
     const QStringList &lines() const { return m_lines; }
     QString line(int row) const;
 
-    void appendLine(const QString &line);
+    CommandListHistory &history() const { return *m_history; }
+
+    void appendLine(const QString &line, Edit edit = Edit::Other);
     // Inserts before row (row == count() appends).
-    void insertLine(int row, const QString &line);
-    void setLine(int row, const QString &line);
-    void removeLine(int row);
-    void clear();
+    void insertLine(int row, const QString &line, Edit edit = Edit::Other);
+    void setLine(int row, const QString &line, Edit edit = Edit::Other);
+    void removeLine(int row, Edit edit = Edit::Other);
+    void clear(Edit edit = Edit::Clear);
     // Inserts line after selectedRow, or appends it when no row (-1) is selected;
     // returns the new row, which becomes the selected one.
-    int InsertLine(int selectedRow, const QString &line);
+    int InsertLine(int selectedRow, const QString &line, Edit edit = Edit::Insert);
     // Deletes row; returns the row to select after it (the same place, or the new last
     // row), -1 when the list is empty or row was no row.
     int deleteRow(int row);
-    // Replaces every row at once (loaders and the text editor).
-    void setLines(QStringList lines);
+    // Replaces every row at once (loaders and the text editor). Only the rows that
+    // differ are changed and kept for undo; an identical list changes nothing.
+    void setLines(QStringList lines, Edit edit = Edit::Other);
+
+    // The same rows with the same text, quickly when they share it.
+    static bool sameLines(const QStringList &a, const QStringList &b);
+
+    // The first row that the latest change, undo or redo touched, or -1.
+    int lastChangedRow() const { return m_lastChangedRow; }
 
     // While the list is being sent to the board its rows must not change under the
     // transfer; the editing commands test this and refuse.
@@ -49,6 +63,17 @@ public:
     bool isReadOnly() const { return m_readOnly; }
 
 private:
+    class Splice;
+    class Rewrite;
+    // Replaces count rows from row with lines and records it.
+    void change(int row, int count, QStringList lines, Edit edit);
+    // The same without recording; gives the rows it took out.
+    QStringList replaceRows(int row, int count, QStringList lines);
+    // Gives each of rows (ascending) its text from texts, in one change of the view.
+    void rewriteRows(const QList<int> &rows, const QStringList &texts);
+
     QStringList m_lines;
+    CommandListHistory *m_history = nullptr;
+    int m_lastChangedRow = -1;
     bool m_readOnly = false;
 };

@@ -11,6 +11,7 @@
 #include "ui/featurehost.h"
 #include "ui/languagepass.h"
 #include "ui/listgrid.h"
+#include "ui/texttable.h"
 #include "ui/tmsgframe.h"
 
 #include <QAction>
@@ -103,6 +104,7 @@ void EditorFeature::buildCommandTab()
     m_tab = new QWidget;
     m_tab->setObjectName(name("Tabcmd"));
     CommandList = new CommandListModel(this);
+    CommandList->history().setEnabled(true);
 
     auto *bar = new QWidget(m_tab);
     bar->setObjectName(name("Layoutcmdbar"));
@@ -218,6 +220,20 @@ void EditorFeature::buildMenu()
     connect(ItemReplace, &QAction::triggered, this, &EditorFeature::ItemReplaceClick);
     connect(ItemDelete, &QAction::triggered, this, &EditorFeature::ItemDeleteClick);
     connect(itemclear, &QAction::triggered, this, &EditorFeature::itemclearClick);
+
+    // Undo and redo, in the popup and, through the window, from the keyboard anywhere in
+    // it; a focused text box keeps Ctrl+Z for its own text.
+    MenuCMD->addSeparator();
+    MenuUndo = Designed::addAction(MenuCMD, name("MenuUndo"), QStringLiteral("撤销"), false);
+    MenuRedo = Designed::addAction(MenuCMD, name("MenuRedo"), QStringLiteral("重做"), false);
+    MenuUndo->setShortcut(QKeySequence::Undo);
+    MenuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    if (QWidget *window = m_host.window())
+        window->addActions({MenuUndo, MenuRedo});
+    connect(MenuUndo, &QAction::triggered, this, &EditorFeature::MenuUndoClick);
+    connect(MenuRedo, &QAction::triggered, this, &EditorFeature::MenuRedoClick);
+    connect(&CommandList->history(), &CommandListHistory::changed, this, &EditorFeature::applyHistoryCaptions);
+    applyHistoryCaptions();
     connect(GridCmd, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { MenuCMD->popup(GridCmd->viewport()->mapToGlobal(pos)); });
     new DoubleClickFilter(GridCmd, [this](bool onCell) {
@@ -235,6 +251,7 @@ void EditorFeature::SetLanguage(const LanguagePass &pass)
         CommandList->setHeader(column, pass.header(header, CommandList->header(column)));
     pass.applyToMenu(MenuCMD->actions());
     applyPlayCaptions();
+    applyHistoryCaptions();
 }
 
 void EditorFeature::beforeClose(const std::function<void()> &proceed)
@@ -252,14 +269,14 @@ bool EditorFeature::listEditable()
 
 void EditorFeature::replaceLines(const QStringList &lines)
 {
-    CommandList->setLines(lines);
+    CommandList->setLines(lines, CommandListHistory::Edit::LoadToList);
 }
 
 void EditorFeature::addtocmd(bool yesorno)
 {
     const CommandLines::AddResult result = m_lines.addtocmd(yesorno, m_host.panel().panelPose(), Edittime->text());
     if (result.added)
-        CommandList->appendLine(result.line);
+        CommandList->appendLine(result.line, CommandListHistory::Edit::Add);
     else
         m_host.ShowTaost(m_host.LangString(result.toastKey), result.toastSeconds);
 }
@@ -269,9 +286,9 @@ QString EditorFeature::PanelLine() const
     return CommandLines::PanelLine(m_host.panel().panelPose(), Edittime->text());
 }
 
-void EditorFeature::InsertLine(const QString &line)
+void EditorFeature::InsertLine(const QString &line, CommandListHistory::Edit edit)
 {
-    GridCmd->selectRow(CommandList->InsertLine(GridCmd->selectedRow(), line));
+    GridCmd->selectRow(CommandList->InsertLine(GridCmd->selectedRow(), line, edit));
 }
 
 void EditorFeature::btnaddcmdClick()
@@ -296,7 +313,7 @@ void EditorFeature::btnchangcmdClick()
         return;
     const QString channels = CommandLines::panelChannels(m_host.panel().panelPose());
     if (channels.size() > 5)
-        CommandList->setLine(row, Protocol::withTime(channels, Edittime->text()));
+        CommandList->setLine(row, Protocol::withTime(channels, Edittime->text()), CommandListHistory::Edit::Change);
 }
 
 void EditorFeature::ItemCopyClick()
@@ -314,7 +331,7 @@ void EditorFeature::ItemReplaceClick()
     // An empty or non-text clipboard leaves the row as it is.
     const QString text = QGuiApplication::clipboard()->text();
     if (!text.isEmpty())
-        CommandList->setLine(row, text);
+        CommandList->setLine(row, text, CommandListHistory::Edit::Replace);
 }
 
 void EditorFeature::ItemDeleteClick()
@@ -330,7 +347,7 @@ void EditorFeature::ItemDeleteClick()
 void EditorFeature::itemclearClick()
 {
     if (listEditable())
-        CommandList->clear();
+        CommandList->clear(CommandListHistory::Edit::Clear);
 }
 
 QString EditorFeature::soundName()
@@ -357,13 +374,13 @@ void EditorFeature::btnmp3stopClick()
 void EditorFeature::btnmp3palyaddClick()
 {
     if (const QString sound = soundName(); !sound.isEmpty() && listEditable())
-        InsertLine(Protocol::soundPlayLine(sound));
+        InsertLine(Protocol::soundPlayLine(sound), CommandListHistory::Edit::SoundLine);
 }
 
 void EditorFeature::btnmp3stopaddClick()
 {
     if (!soundName().isEmpty() && listEditable())
-        InsertLine(Protocol::soundStopLine());
+        InsertLine(Protocol::soundStopLine(), CommandListHistory::Edit::SoundLine);
 }
 
 void EditorFeature::Button2Click()
@@ -377,7 +394,7 @@ void EditorFeature::Button2Click()
         return;
     }
     if (listEditable())
-        InsertLine(Protocol::delayLine(n));
+        InsertLine(Protocol::delayLine(n), CommandListHistory::Edit::DelayLine);
 }
 
 void EditorFeature::GridCmdClick()
@@ -504,8 +521,57 @@ void EditorFeature::ShowMemoDataFrame()
     if (TsvFormMemoData::MemoDataFrame() || !listEditable())
         return;
     ::ShowMemoDataFrame(m_host.messageLayer(), CommandList->lines(), [this](const QStringList &lines) {
-        CommandList->setLines(lines);
+        CommandList->setLines(lines, CommandListHistory::Edit::TextEditor);
         if (!lines.isEmpty())
             GridCmd->selectRow(int(lines.size()) - 1);
     });
+}
+
+bool EditorFeature::historyMovable()
+{
+    // Playback reads the rows as it goes; they stay as they are until it stops.
+    if (TMplay->isActive()) {
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.UndoWhilePlaying")), 2);
+        return false;
+    }
+    return listEditable();
+}
+
+void EditorFeature::MenuUndoClick()
+{
+    if (!CommandList->history().canUndo() || !historyMovable())
+        return;
+    CommandList->history().undo();
+    afterHistoryMove();
+}
+
+void EditorFeature::MenuRedoClick()
+{
+    if (!CommandList->history().canRedo() || !historyMovable())
+        return;
+    CommandList->history().redo();
+    afterHistoryMove();
+}
+
+void EditorFeature::afterHistoryMove()
+{
+    // The row that changed back is shown, as it was when it changed.
+    const int row = CommandList->lastChangedRow();
+    if (row >= 0 && row < CommandList->count())
+        GridCmd->selectRow(row);
+}
+
+void EditorFeature::applyHistoryCaptions()
+{
+    const CommandListHistory &history = CommandList->history();
+    const auto caption = [this](bool can, CommandListHistory::Edit edit, const char *bare, const char *named) {
+        if (!can) // the entry's own caption row
+            return TextTable::PickLangText(TextTable::builtIn().raw(TextTable::kOther, QString::fromLatin1(bare)),
+                                           m_host.language());
+        return m_host.LangString(QString::fromLatin1(named)).arg(m_host.LangString(CommandListHistory::editKey(edit)));
+    };
+    MenuUndo->setEnabled(history.canUndo());
+    MenuUndo->setText(caption(history.canUndo(), history.undoEdit(), "Tmain.MenuUndo.Text", "Tmain.UndoEdit"));
+    MenuRedo->setEnabled(history.canRedo());
+    MenuRedo->setText(caption(history.canRedo(), history.redoEdit(), "Tmain.MenuRedo.Text", "Tmain.RedoEdit"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/commandlines.h"
+#include "editor/commandlisthistory.h"
 #include "ui/feature.h"
 
 #include <QObject>
@@ -47,12 +48,12 @@ public:
 
     // False, with a toast, while the list is being sent to the board.
     bool listEditable();
-    // Replaces the whole list, e.g. with lines read from the board.
+    // "Load to Command list": the lines read from a board file become the list.
     void replaceLines(const QStringList &lines);
 
     void addtocmd(bool yesorno);
     QString PanelLine() const;
-    void InsertLine(const QString &line);
+    void InsertLine(const QString &line, CommandListHistory::Edit edit = CommandListHistory::Edit::Insert);
     void btnaddcmdClick();
     void btncmdInsertClick();
     void btnchangcmdClick();
@@ -75,6 +76,13 @@ public:
     void GridCmdCellDblClick();
     void ShowMemoDataFrame();
 
+    // Undo and redo of the list's edits, refused like any edit while a download or a
+    // playback runs.
+    void MenuUndoClick();
+    void MenuRedoClick();
+    QAction *undoAction() const { return MenuUndo; }
+    QAction *redoAction() const { return MenuRedo; }
+
 private:
     void buildCommandTab();
     void buildMenu();
@@ -85,6 +93,10 @@ private:
     void playRow(int row, const QString &line);
     void stopPlay();
     void applyPlayCaptions();
+    bool historyMovable();
+    void afterHistoryMove();
+    // The entries name the edit they undo or redo, in the current language.
+    void applyHistoryCaptions();
 
     FeatureHost &m_host;
     CommandLines m_lines; // Servopointtemp1/2 of Add
@@ -93,6 +105,8 @@ private:
     ListGrid *GridCmd = nullptr;
     QMenu *MenuCMD = nullptr;
     QAction *Menuedit = nullptr;
+    QAction *MenuUndo = nullptr;
+    QAction *MenuRedo = nullptr;
     DigitKeyFilter *m_digitKeys = nullptr;
     QLineEdit *Edittime = nullptr;
     QLineEdit *delaytimes = nullptr;

@@ -130,7 +130,7 @@ void ListFiles::report(const FileError &error, const QString &fileName)
         show();
 }
 
-bool ListFiles::load(const QString &aFileName, const Reader &reader)
+bool ListFiles::load(const QString &aFileName, const Reader &reader, CommandListHistory::Edit edit)
 {
     ActionFiles::Opened opened = reader();
     if (opened.error) {
@@ -143,19 +143,24 @@ bool ListFiles::load(const QString &aFileName, const Reader &reader)
     }
     if (opened.Servocankao)
         Servocankao() = *opened.Servocankao;
-    m_list->setLines(std::move(opened.lines));
+    m_list->setLines(std::move(opened.lines), edit);
     return true;
 }
 
 bool ListFiles::OpenConfig(const QString &aFileName, bool wanzheng)
 {
+    // The rows and the file name are one step: undo brings back both.
+    const CommandListHistory::Group step(m_list->history(), CommandListHistory::Edit::Open);
     const QString keep = FFileName();
     bool actionFile = false;
-    const bool ok = load(aFileName, [&] {
-        ActionFiles::Opened opened = ActionFiles::OpenConfig(aFileName, wanzheng, ServoCK(), Servocankao());
-        actionFile = opened.actionFile;
-        return opened;
-    });
+    const bool ok = load(
+        aFileName,
+        [&] {
+            ActionFiles::Opened opened = ActionFiles::OpenConfig(aFileName, wanzheng, ServoCK(), Servocankao());
+            actionFile = opened.actionFile;
+            return opened;
+        },
+        CommandListHistory::Edit::Open);
     if (ok)
         m_document->opened(actionFile ? aFileName : keep);
     return ok;
@@ -163,7 +168,10 @@ bool ListFiles::OpenConfig(const QString &aFileName, bool wanzheng)
 
 bool ListFiles::Opentxt(const QString &aFileName, bool wanzheng)
 {
-    const bool ok = load(aFileName, [&] { return ActionFiles::Opentxt(aFileName, wanzheng, ServoCK()); });
+    const CommandListHistory::Group step(m_list->history(), CommandListHistory::Edit::Import);
+    const bool ok = load(
+        aFileName, [&] { return ActionFiles::Opentxt(aFileName, wanzheng, ServoCK()); },
+        CommandListHistory::Edit::Import);
     if (ok)
         m_document->opened(aFileName);
     return ok;
@@ -171,7 +179,9 @@ bool ListFiles::Opentxt(const QString &aFileName, bool wanzheng)
 
 bool ListFiles::Opentxtxd(const QString &aFileName)
 {
-    const bool ok = load(aFileName, [&] { return ActionFiles::Opentxtxd(aFileName); });
+    const CommandListHistory::Group step(m_list->history(), CommandListHistory::Edit::Open);
+    const bool ok =
+        load(aFileName, [&] { return ActionFiles::Opentxtxd(aFileName); }, CommandListHistory::Edit::Open);
     if (ok)
         m_document->opened(aFileName);
     return ok;
@@ -204,7 +214,8 @@ void ListFiles::Save(std::function<void(bool saved)> done)
 
 void ListFiles::CloseConfig()
 {
-    m_list->clear();
+    const CommandListHistory::Group step(m_list->history(), CommandListHistory::Edit::Close);
+    m_list->clear(CommandListHistory::Edit::Close);
     m_document->closed();
 }
 
@@ -280,6 +291,7 @@ void ListFiles::MenuopenClick()
 {
     chooseAndOpen("OpenDialogXml", ActionFileNames::openDialogXmlFilter(), QStringLiteral("kvx"),
                   [this](const QString &path) {
+                      const CommandListHistory::Group step(m_list->history(), CommandListHistory::Edit::Open);
                       // A command file opened here becomes the file that Save writes.
                       if (OpenConfig(path, true) && !ActionFileNames::isActionFileName(path))
                           m_document->opened(path);
@@ -342,7 +354,8 @@ void ListFiles::MenuopentxtxdClick()
 void ListFiles::MenuChangetoxdClick()
 {
     if (m_isEditable())
-        m_list->setLines(RelativeCommands::MenuChangetoxd(m_list->lines(), ServoCK()));
+        m_list->setLines(RelativeCommands::MenuChangetoxd(m_list->lines(), ServoCK()),
+                         CommandListHistory::Edit::ConvertToRelative);
 }
 
 void ListFiles::MenuItem11Click()

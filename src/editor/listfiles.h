@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/actionfiles.h"
+#include "editor/commandlisthistory.h"
 
 #include <QObject>
 #include <QString>
@@ -65,8 +66,8 @@ protected:
 
 private:
     using Reader = std::function<ActionFiles::Opened()>;
-    // Reads with reader and puts the result into the list and the panel.
-    bool load(const QString &aFileName, const Reader &reader);
+    // Reads with reader and puts the result into the list (as edit) and the panel.
+    bool load(const QString &aFileName, const Reader &reader, CommandListHistory::Edit edit);
     void report(const FileError &error, const QString &fileName);
     ActionFiles::Pulses ServoCK() const;
     ActionFiles::Pulses &Servocankao() const;
