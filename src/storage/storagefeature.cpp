@@ -25,9 +25,12 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -103,7 +106,11 @@ void StorageFeature::buildFileTab()
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(4, 3, 4, 3);
     bar->addWidget(btnopenwithcmd);
-    bar->addStretch(1);
+    LabelReadFile = new QLabel;
+    LabelReadFile->setObjectName(key("LabelReadFile"));
+    LabelReadFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bar->addSpacing(8);
+    bar->addWidget(LabelReadFile, 1);
     auto *right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
@@ -126,14 +133,15 @@ void StorageFeature::buildMenus()
         return a;
     };
     add(MenuFile, "menufileRefresh", QStringLiteral("刷新"), &StorageFeature::menufileRefreshClick);
-    add(MenuFile, "Menufilerename", QStringLiteral("重命名"), &StorageFeature::MenufilerenameClick);
-    add(MenuFile, "menufilerun", QStringLiteral("运行"), &StorageFeature::menufilerunClick);
+    m_fileActions << add(MenuFile, "Menufilerename", QStringLiteral("重命名"), &StorageFeature::MenufilerenameClick);
+    m_runActions << add(MenuFile, "menufilerun", QStringLiteral("运行"), &StorageFeature::menufilerunClick);
     add(MenuFile, "Menuinputcmd", QStringLiteral("输入命令"), &StorageFeature::MenuinputcmdClick);
-    add(MenuFile, "Menufileopen", QStringLiteral("读取"), &StorageFeature::MenufileopenClick);
-    add(MenuFile, "Menufiledel", QStringLiteral("删除"), &StorageFeature::MenufiledelClick);
+    m_fileActions << add(MenuFile, "Menufileopen", QStringLiteral("读取"), &StorageFeature::MenufileopenClick);
+    m_fileActions << add(MenuFile, "Menufiledel", QStringLiteral("删除"), &StorageFeature::MenufiledelClick);
     add(MenuFile, "Menufiledelall", QStringLiteral("格式化"), &StorageFeature::MenufiledelallClick);
     MenuFile->addSeparator();
-    add(MenuFile, "menufilesetoffline", QStringLiteral("设为脱机运行"), &StorageFeature::menufilesetofflineClick);
+    m_runActions << add(MenuFile, "menufilesetoffline", QStringLiteral("设为脱机运行"),
+                        &StorageFeature::menufilesetofflineClick);
     add(MenuFile, "menufilenosetoffline", QStringLiteral("取消脱机运行"), &StorageFeature::menufilenosetofflineClick);
     add(MenuFile, "MenuUpFile", QStringLiteral("批量下载文件"), &StorageFeature::MenuUpFileClick);
 
@@ -143,7 +151,10 @@ void StorageFeature::buildMenus()
     add(Menureaddata, "MenuItem41", QStringLiteral("清空"), &StorageFeature::MenuItem13Click);
 
     connect(GridFile, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { MenuFile->popup(GridFile->viewport()->mapToGlobal(pos)); });
+            [this](const QPoint &pos) {
+                updateFileActions();
+                MenuFile->popup(GridFile->viewport()->mapToGlobal(pos));
+            });
     connect(StringGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { Menureaddata->popup(StringGrid1->viewport()->mapToGlobal(pos)); });
     connect(GridFile, &QAbstractItemView::doubleClicked, this, &StorageFeature::MenufileopenClick);
@@ -239,11 +250,15 @@ void StorageFeature::installBranches()
         link.addBranch(std::make_unique<MarkerBranch>(step, QString(text), std::move(action)));
     };
     marker(DispatchStep::FileDeleted, Protocol::kFileDeleted, [this] {
+        if (!m_deleting.isEmpty() && m_deleting == m_shownFile)
+            clearReadPane();
+        m_deleting.clear();
         toast("Tmain.FileDelOK", 2);
         refreshSoon();
     });
     marker(DispatchStep::FormatStarted, Protocol::kFormatStarted, [this] {
         FileList->clear();
+        clearReadPane();
         m_formatStarted.start();
         toast("Tmain.StartFormat", 60);
     });
@@ -251,7 +266,12 @@ void StorageFeature::installBranches()
         if (!m_host.held().DonotTipAGF)
             toast("Tmain.AGF", 2);
     });
-    marker(DispatchStep::FileRenamed, Protocol::kFileRenamed, [this] { refreshSoon(); });
+    marker(DispatchStep::FileRenamed, Protocol::kFileRenamed, [this] {
+        if (!m_renamingFrom.isEmpty() && BoardFileNames::base(m_shownFile) == m_renamingFrom)
+            showReadFile(m_renamingTo + m_shownFile.mid(m_renamingFrom.size()));
+        m_renamingFrom.clear();
+        refreshSoon();
+    });
     marker(DispatchStep::OfflineEnabled, Protocol::kOfflineEnabled, [this] { toast("Tmain.EnableOK", 2); });
     marker(DispatchStep::FormatDone, Protocol::kFormatDone, [this] {
         const double minutes = m_formatStarted.isValid() ? double(m_formatStarted.elapsed()) / 60000.0 : 0.0;
@@ -291,6 +311,36 @@ void StorageFeature::SetLanguage(const LanguagePass &pass)
                         pass.header(key("StringColumn2"), ReadData->header(CommandListModel::ColumnCmd)));
     pass.applyToMenu(MenuFile->actions());
     pass.applyToMenu(Menureaddata->actions());
+    LabelReadFile->setText(readPaneHeading());
+}
+
+QString StorageFeature::readPaneHeading() const
+{
+    return m_shownFile.isEmpty() ? QString()
+                                 : m_host.LangString(QStringLiteral("Tmain.ReadPaneFile")).arg(m_shownFile);
+}
+
+void StorageFeature::showReadFile(const QString &name)
+{
+    m_shownFile = name;
+    LabelReadFile->setText(readPaneHeading());
+}
+
+void StorageFeature::clearReadPane()
+{
+    ReadData->clear();
+    showReadFile(QString());
+}
+
+void StorageFeature::updateFileActions()
+{
+    const int row = GridFile->highlightedRow();
+    const bool file = row >= 0;
+    const bool group = file && FileList->file(row).name.contains(Protocol::kTxtSuffix);
+    for (QAction *a : std::as_const(m_fileActions))
+        a->setEnabled(file);
+    for (QAction *a : std::as_const(m_runActions))
+        a->setEnabled(group);
 }
 
 void StorageFeature::saveAtShutdown(Values &values)
@@ -309,8 +359,14 @@ void StorageFeature::readfilename(const QString &Data)
     const BoardFileList::Result list = BoardFileList::parse(Data);
     if (list.status == BoardFileList::Status::Invalid)
         toast("Tmain.FileListInvalid", 3);
-    if (list.status == BoardFileList::Status::Ok)
-        FileList->setFiles(list.files);
+    if (list.status != BoardFileList::Status::Ok)
+        return;
+    FileList->setFiles(list.files);
+    // A file gone from the board, however it went, is not shown as if it were there.
+    const bool shownStillThere = std::any_of(list.files.cbegin(), list.files.cend(),
+                                             [this](const BoardFile &f) { return f.name == m_shownFile; });
+    if (!m_shownFile.isEmpty() && !shownStillThere)
+        clearReadPane();
 }
 
 void StorageFeature::btndownClick()
@@ -326,7 +382,7 @@ void StorageFeature::btndownClick()
 
 bool StorageFeature::selectedBoardFile(QString &name)
 {
-    const int row = GridFile->selectedRow();
+    const int row = GridFile->highlightedRow();
     if (row < 0)
         return false;
     name = FileList->file(row).name;
@@ -355,6 +411,7 @@ void StorageFeature::MenufileopenClick()
     if (!m_host.link().LinkIsOpen() || !selectedBoardFile(name))
         return;
     ReadData->clear();
+    showReadFile(name);
     m_host.link().SendData(Protocol::fileRead(name));
     m_host.link().state().Freadbtn = true;
 }
@@ -373,7 +430,7 @@ void StorageFeature::btnopenwithcmdClick()
 
 void StorageFeature::runStoredFile(bool offline)
 {
-    const int row = GridFile->selectedRow();
+    const int row = GridFile->highlightedRow();
     if (row < 0 || !FileList->file(row).name.contains(Protocol::kTxtSuffix))
         return;
     QString name;
@@ -419,11 +476,14 @@ void StorageFeature::MenufiledelClick()
         toast("Tmain.Sysfilecanotdel", 2);
         return;
     }
-    fxMessageDlg(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DoYouDel")),
+    // The question names the file: "this file?" alone has removed the wrong one before.
+    fxMessageDlg(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DoYouDelFile")).arg(name),
                  TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbOK,
                  [this, name](TMsgDlgBtn button) {
-                     if (button == TMsgDlgBtn::mbYes)
-                         m_host.link().SendData(Protocol::fileDelete(name));
+                     if (button != TMsgDlgBtn::mbYes)
+                         return;
+                     m_deleting = name;
+                     m_host.link().SendData(Protocol::fileDelete(name));
                  });
 }
 
@@ -439,6 +499,8 @@ void StorageFeature::MenufilerenameClick()
                [this, base](const QString &value, TMsgDlgBtn button) {
                    if (button != TMsgDlgBtn::mbYes || value.isEmpty() || !typedTextUsable(value))
                        return;
+                   m_renamingFrom = base;
+                   m_renamingTo = value;
                    m_host.link().SendData(Protocol::fileRename(base, value));
                });
 }
@@ -475,7 +537,7 @@ void StorageFeature::MenureadfilecopyClick()
 
 void StorageFeature::MenuItem13Click()
 {
-    ReadData->clear();
+    clearReadPane();
 }
 
 void StorageFeature::MenuUpFileClick()
