@@ -86,7 +86,7 @@ ReplyBranch::Flow FileReadBranch::run(ReceiveState &state)
     // Whatever came is no complete file: drop it rather than fill a cut grid.
     if (text.size() > kMaxText)
         abandon(state, m_hooks.tooLarge);
-    else if (t - m_lastData >= kSilence)
+    else if (t - m_lastData >= (m_hooks.silenceMs ? m_hooks.silenceMs() : kSilence))
         abandon(state, m_hooks.timedOut);
     return Flow::Continue;
 }
