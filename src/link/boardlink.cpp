@@ -29,8 +29,15 @@ BoardLink::BoardLink(QObject *parent)
     m_identityWatch = new ReplyWatchdog(this);
     watch(*m_identityWatch);
     connect(m_identityWatch, &ReplyWatchdog::expired, this, [this](ReplyWatchdog::Cause cause) {
-        if (cause == ReplyWatchdog::Cause::Silence)
-            emit identityMissing();
+        if (cause != ReplyWatchdog::Cause::Silence)
+            return;
+        // A reply cut short would wait for a line end and take the next reply's line as
+        // its own: it is dropped with the wait.
+        ReceiveState &state = m_dispatcher.state();
+        if (!state.Freadbtn && !state.readsetbtn && state.usbrxdata.contains(Protocol::kIdentityMarker)
+            && !state.usbrxdata.contains(Protocol::kLineEnd))
+            state.usbrxdata.clear();
+        emit identityMissing();
     });
     m_dispatcher.addBranch(std::make_unique<IdentityBranch>([this](const BoardIdentity &id) {
         m_identityWatch->disarm();

@@ -96,7 +96,11 @@ private slots:
         link.links().connectTcp(QStringLiteral("127.0.0.1"), board.serverPort());
         QTRY_VERIFY(link.isOpen() && peer);
         QTRY_VERIFY(peer->bytesAvailable() > 0); // the identity query
+        peer->write("#Veri+UART+O");               // cut short: no line end ever comes
         QTRY_COMPARE(missing.size(), 1);
+        // The fragment goes with the wait; it would take the next reply's line as its own.
+        QVERIFY(link.state().usbrxdata.isEmpty());
+        QVERIFY(link.identity().firmwareversion.isEmpty());
 
         // Half a file read and a list request are pending when the link goes.
         pending.arm(1h);
