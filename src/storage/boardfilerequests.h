@@ -9,7 +9,7 @@
 #include <functional>
 
 // The requests about the board's files that wait for an answer (the file list, rename,
-// delete, erase), each with a bounded wait, so that a board that falls silent is
+// delete, erase, the offline setting), each with a bounded wait, so that a board that falls silent is
 // reported instead of leaving a request pending for good.
 class BoardFileRequests final : public QObject
 {
@@ -24,7 +24,7 @@ public:
 
     // "#FList#Flist" went out; its answer may take long while data keeps coming.
     void listRequested();
-    // A rename, delete or erase went out; its confirmation is awaited.
+    // A rename, delete, erase or offline setting went out; its confirmation is awaited.
     void confirmationAwaited();
     // Whatever confirmation was awaited has come.
     void confirmed();

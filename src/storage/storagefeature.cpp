@@ -272,7 +272,10 @@ void StorageFeature::installBranches()
         m_requests->confirmed();
         refreshSoon();
     });
-    marker(DispatchStep::OfflineEnabled, Protocol::kOfflineEnabled, [this] { toast("Tmain.EnableOK", 2); });
+    marker(DispatchStep::OfflineEnabled, Protocol::kOfflineEnabled, [this] {
+        m_requests->confirmed();
+        toast("Tmain.EnableOK", 2);
+    });
     marker(DispatchStep::FormatDone, Protocol::kFormatDone, [this] {
         m_requests->eraseDone();
         const double minutes = m_formatStarted.isValid() ? double(m_formatStarted.elapsed()) / 60000.0 : 0.0;
@@ -280,7 +283,10 @@ void StorageFeature::installBranches()
         refreshSoon();
         toast("Tmain.FormatOK", 2);
     });
-    marker(DispatchStep::OfflineDisabled, Protocol::kOfflineDisabled, [this] { toast("Tmain.DisableOK", 2); });
+    marker(DispatchStep::OfflineDisabled, Protocol::kOfflineDisabled, [this] {
+        m_requests->confirmed();
+        toast("Tmain.DisableOK", 2);
+    });
     link.addBranch(std::make_unique<LineFileListBranch>([this] {
         FileList->clear();
         toast("Tmain.ReadFileListing", 1);
@@ -413,8 +419,12 @@ void StorageFeature::runStoredFile(bool offline)
                        toast("Tmain.EnterTimes", 3);
                        return;
                    }
-                   m_host.link().SendData(offline ? Protocol::enableOffline(base, times)
-                                                  : Protocol::runFile(base, times));
+                   // A run answers when it has finished, which may take minutes: only the
+                   // offline setting has a confirmation to wait for.
+                   if (m_host.link().SendData(offline ? Protocol::enableOffline(base, times)
+                                                      : Protocol::runFile(base, times))
+                       && offline)
+                       m_requests->confirmationAwaited();
                });
 }
 
@@ -430,7 +440,8 @@ void StorageFeature::menufilesetofflineClick()
 
 void StorageFeature::menufilenosetofflineClick()
 {
-    m_host.link().SendData(Protocol::disableOffline());
+    if (m_host.link().SendData(Protocol::disableOffline()))
+        m_requests->confirmationAwaited();
 }
 
 void StorageFeature::MenufiledelClick()
