@@ -6,13 +6,13 @@
 #include "link/receivedispatcher.h"
 #include "link/replywaits.h"
 
-class ReplyWatchdog;
-
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+
+class ReplyWatchdog;
 
 // The board as the features see it: the open link, sending, the receive tick that runs
 // the reply branches, and the board's identity. Features register their own branches.
