@@ -7,6 +7,8 @@
 #include "link/markerbranch.h"
 #include "storage/batchdownloadbranch.h"
 #include "storage/boardfilelist.h"
+#include "storage/boardfilerequests.h"
+#include "link/replywatchdog.h"
 #include "storage/boardfilemodel.h"
 #include "storage/boardfilenames.h"
 #include "storage/downloadbranches.h"
@@ -63,6 +65,16 @@ StorageFeature::StorageFeature(FeatureHost &host, EditorFeature &editor, QObject
                                   [this](const QByteArray &bytes) { return m_host.link().sendBytes(bytes); },
                                   [this](const QString &text) { return m_host.link().carriesText(text); }})
 {
+    m_requests = new BoardFileRequests(
+        host.link().state(), [this] { return m_host.link().replyWaits(); }, this);
+    for (ReplyWatchdog *watchdog : m_requests->watchdogs())
+        host.link().watch(*watchdog);
+    connect(m_requests, &BoardFileRequests::listMissing, this, [this] { toast("Tmain.FileListTimeOut", 3); });
+    connect(m_requests, &BoardFileRequests::noReply, this, [this] { toast("Tmain.NoReply", 3); });
+    connect(m_requests, &BoardFileRequests::eraseUnfinished, this, [this] {
+        toast("Tmain.FormatNoEnd", 3);
+        requestFileList(); // the grid was emptied at the start of the erase
+    });
     buildFileTab();
     buildMenus();
     connectDownload();
@@ -205,12 +217,14 @@ void StorageFeature::connectDownload()
                      [](TMsgDlgBtn) {});
     });
     connect(m_download, &ListDownload::fileListWanted, this, &StorageFeature::requestFileList);
+    connect(&link, &BoardLink::linkLost, m_download, &ListDownload::linkLost);
     connect(btndown, &QPushButton::clicked, this, &StorageFeature::btndownClick);
 }
 
 void StorageFeature::connectBatch()
 {
     m_host.link().setBatchTest([this] { return m_batch.busy(); });
+    m_host.link().watch(m_batch.answerWatch());
     connect(&m_batch, &BatchDownload::started, this, [this] { m_host.progress().setPercent(0); });
     connect(&m_batch, &BatchDownload::progress, this, [this](int percent) { m_host.progress().setPercent(percent); });
     connect(&m_batch, &BatchDownload::finished, this, [this](qint64 elapsedMs) {
@@ -241,6 +255,7 @@ void StorageFeature::installBranches()
     read.read = [this](const QStringList &lines) { ReadData->setLines(lines); };
     read.timedOut = [this] { toast("Tmain.FileReadTimeOut", 3); };
     read.tooLarge = [this] { toast("Tmain.FileReadTooLarge", 3); };
+    read.silenceMs = [this] { return qint64(m_host.link().replyWaits().fileRead.count()); };
     link.addBranch(std::make_unique<FileReadBranch>(std::move(read)));
 
     link.addBranch(std::make_unique<DownloadRowBranch>([this] { m_download->nextRow(); }));
@@ -253,12 +268,14 @@ void StorageFeature::installBranches()
         if (!m_deleting.isEmpty() && m_deleting == m_shownFile)
             clearReadPane();
         m_deleting.clear();
+        m_requests->confirmed();
         toast("Tmain.FileDelOK", 2);
         refreshSoon();
     });
     marker(DispatchStep::FormatStarted, Protocol::kFormatStarted, [this] {
         FileList->clear();
         clearReadPane();
+        m_requests->eraseStarted();
         m_formatStarted.start();
         toast("Tmain.StartFormat", 60);
     });
@@ -267,19 +284,27 @@ void StorageFeature::installBranches()
             toast("Tmain.AGF", 2);
     });
     marker(DispatchStep::FileRenamed, Protocol::kFileRenamed, [this] {
+        m_requests->confirmed();
         if (!m_renamingFrom.isEmpty() && BoardFileNames::base(m_shownFile) == m_renamingFrom)
             showReadFile(m_renamingTo + m_shownFile.mid(m_renamingFrom.size()));
         m_renamingFrom.clear();
         refreshSoon();
     });
-    marker(DispatchStep::OfflineEnabled, Protocol::kOfflineEnabled, [this] { toast("Tmain.EnableOK", 2); });
+    marker(DispatchStep::OfflineEnabled, Protocol::kOfflineEnabled, [this] {
+        m_requests->confirmed();
+        toast("Tmain.EnableOK", 2);
+    });
     marker(DispatchStep::FormatDone, Protocol::kFormatDone, [this] {
+        m_requests->eraseDone();
         const double minutes = m_formatStarted.isValid() ? double(m_formatStarted.elapsed()) / 60000.0 : 0.0;
         m_host.DebugLog(QStringLiteral("格式化时间：") + QString::number(minutes, 'f', 3) + QStringLiteral("分"));
         refreshSoon();
         toast("Tmain.FormatOK", 2);
     });
-    marker(DispatchStep::OfflineDisabled, Protocol::kOfflineDisabled, [this] { toast("Tmain.DisableOK", 2); });
+    marker(DispatchStep::OfflineDisabled, Protocol::kOfflineDisabled, [this] {
+        m_requests->confirmed();
+        toast("Tmain.DisableOK", 2);
+    });
     link.addBranch(std::make_unique<LineFileListBranch>([this] {
         FileList->clear();
         toast("Tmain.ReadFileListing", 1);
@@ -350,7 +375,8 @@ void StorageFeature::saveAtShutdown(Values &values)
 
 void StorageFeature::requestFileList()
 {
-    m_host.link().SendData(Protocol::fileListRequest());
+    if (m_host.link().SendData(Protocol::fileListRequest()))
+        m_requests->listRequested();
     m_host.link().state().readfilelist = true;
 }
 
@@ -377,6 +403,7 @@ void StorageFeature::btndownClick()
         toast("Tmain.Listisempty", 2);
         return;
     }
+    m_download->setRowTimeout(int(m_host.link().replyWaits().downloadRow.count()));
     m_download->start();
 }
 
@@ -447,8 +474,12 @@ void StorageFeature::runStoredFile(bool offline)
                        toast("Tmain.EnterTimes", 3);
                        return;
                    }
-                   m_host.link().SendData(offline ? Protocol::enableOffline(base, times)
-                                                  : Protocol::runFile(base, times));
+                   // A run answers when it has finished, which may take minutes: only the
+                   // offline setting has a confirmation to wait for.
+                   if (m_host.link().SendData(offline ? Protocol::enableOffline(base, times)
+                                                      : Protocol::runFile(base, times))
+                       && offline)
+                       m_requests->confirmationAwaited();
                });
 }
 
@@ -464,7 +495,8 @@ void StorageFeature::menufilesetofflineClick()
 
 void StorageFeature::menufilenosetofflineClick()
 {
-    m_host.link().SendData(Protocol::disableOffline());
+    if (m_host.link().SendData(Protocol::disableOffline()))
+        m_requests->confirmationAwaited();
 }
 
 void StorageFeature::MenufiledelClick()
@@ -483,7 +515,8 @@ void StorageFeature::MenufiledelClick()
                      if (button != TMsgDlgBtn::mbYes)
                          return;
                      m_deleting = name;
-                     m_host.link().SendData(Protocol::fileDelete(name));
+                     if (m_host.link().SendData(Protocol::fileDelete(name)))
+                         m_requests->confirmationAwaited();
                  });
 }
 
@@ -501,7 +534,8 @@ void StorageFeature::MenufilerenameClick()
                        return;
                    m_renamingFrom = base;
                    m_renamingTo = value;
-                   m_host.link().SendData(Protocol::fileRename(base, value));
+                   if (m_host.link().SendData(Protocol::fileRename(base, value)))
+                       m_requests->confirmationAwaited();
                });
 }
 
@@ -512,8 +546,8 @@ void StorageFeature::MenufiledelallClick()
     fxMessageDlg(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DoYouFormat")),
                  TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbOK,
                  [this](TMsgDlgBtn button) {
-                     if (button == TMsgDlgBtn::mbYes)
-                         m_host.link().SendData(Protocol::format());
+                     if (button == TMsgDlgBtn::mbYes && m_host.link().SendData(Protocol::format()))
+                         m_requests->confirmationAwaited();
                  });
 }
 
@@ -546,5 +580,6 @@ void StorageFeature::MenuUpFileClick()
     host.language = m_host.language();
     host.linkIsOpen = [this] { return m_host.link().LinkIsOpen(); };
     host.transfer = &m_batch;
+    m_batch.setAnswerWait(m_host.link().replyWaits().batchBlock);
     ShowUpFilesFrame(m_host.messageLayer(), std::move(host));
 }

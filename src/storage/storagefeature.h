@@ -10,6 +10,7 @@ class BoardFileModel;
 class CommandListModel;
 class EditorFeature;
 class FeatureHost;
+class BoardFileRequests;
 class ListDownload;
 class ListGrid;
 class QAction;
@@ -86,6 +87,7 @@ private:
     EditorFeature &m_editor;
     BatchDownload m_batch;
     ListDownload *m_download = nullptr;
+    BoardFileRequests *m_requests = nullptr;
     QWidget *m_tab = nullptr;
     BoardFileModel *FileList = nullptr;
     CommandListModel *ReadData = nullptr;
