@@ -47,12 +47,12 @@ QString DemoBoard::findSimulator(const QString &besideDir)
     return QStandardPaths::findExecutable(QLatin1StringView(kProgram));
 }
 
-void DemoBoard::start(const QString &program, std::chrono::milliseconds deadline)
+void DemoBoard::start(const QString &program, std::chrono::milliseconds deadline, const QStringList &extraArguments)
 {
     m_reported = false;
     m_port = 0;
     m_deadline.start(deadline);
-    m_process.start(program, {QStringLiteral("--tcp"), QStringLiteral("0")});
+    m_process.start(program, QStringList{QStringLiteral("--tcp"), QStringLiteral("0")} + extraArguments);
 }
 
 void DemoBoard::readAnnouncement()

@@ -24,8 +24,10 @@ public:
     // together; then the PATH. Empty when there is none.
     static QString findSimulator(const QString &besideDir);
 
-    // Starts program (a path from findSimulator) and reports ready or failed once.
-    void start(const QString &program, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    // Starts program (a path from findSimulator) with extra arguments and reports ready
+    // or failed once.
+    void start(const QString &program, std::chrono::milliseconds deadline = std::chrono::seconds(10),
+               const QStringList &extraArguments = {});
     quint16 port() const { return m_port; }
 
 signals:
