@@ -44,7 +44,7 @@ QWidget#StatusBar { background: #f1f3f5; border-top: 1px solid #dee2e6; }
 QWidget#ServopanelX { background: white; }
 QLabel#labPS2key { color: #ff4500; font-size: 15px; }
 QLabel#Label8 { color: #555555; }
-QPushButton:focus { border: 2px solid #1c7ed6; border-radius: 3px; padding: 1px 6px; }
+QPushButton:focus { border: 2px solid #1c7ed6; border-radius: 3px; }
 )";
 
 QString name(const char *objectName)
