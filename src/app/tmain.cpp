@@ -44,6 +44,7 @@ QWidget#StatusBar { background: #f1f3f5; border-top: 1px solid #dee2e6; }
 QWidget#ServopanelX { background: white; }
 QLabel#labPS2key { color: #ff4500; font-size: 15px; }
 QLabel#Label8 { color: #555555; }
+QPushButton:focus { border: 2px solid #1c7ed6; border-radius: 3px; }
 )";
 
 QString name(const char *objectName)
@@ -154,12 +155,16 @@ void Tmain::buildMenus()
     };
 
     Menu_file = menu("Menu_file", QStringLiteral("文件"));
-    entry(Menu_file, MenuEntry::Open, "Menuopen", QStringLiteral("打开"));
-    entry(Menu_file, MenuEntry::Save, "Menusave", QStringLiteral("保存"));
-    entry(Menu_file, MenuEntry::SaveAs, "Menusaveas", QStringLiteral("另存为"));
-    entry(Menu_file, MenuEntry::Close, "Menuclose", QStringLiteral("关闭"));
+    // Spelled out rather than taken from the platform's key bindings, which leave some
+    // of them empty on some desktops.
+    entry(Menu_file, MenuEntry::Open, "Menuopen", QStringLiteral("打开"))->setShortcut(Qt::CTRL | Qt::Key_O);
+    entry(Menu_file, MenuEntry::Save, "Menusave", QStringLiteral("保存"))->setShortcut(Qt::CTRL | Qt::Key_S);
+    entry(Menu_file, MenuEntry::SaveAs, "Menusaveas", QStringLiteral("另存为"))
+        ->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    entry(Menu_file, MenuEntry::Close, "Menuclose", QStringLiteral("关闭"))->setShortcut(Qt::CTRL | Qt::Key_W);
     Menu_file->addSeparator();
     QAction *exit = Designed::addAction(Menu_file, name("Menuexit"), QStringLiteral("退出"), true);
+    exit->setShortcut(Qt::CTRL | Qt::Key_Q);
     connect(exit, &QAction::triggered, this, &Tmain::MenuexitClick);
 
     Menu_tool = menu("Menu_tool", QStringLiteral("工具"));

@@ -23,8 +23,9 @@ KeyMapFrame::KeyMapFrame(MessageLayer *layer, const Look &look, Parts parts, con
     m_ok = new QPushButton(QStringLiteral("确定"), pDialogs);
     m_ok->setObjectName(parts.okName);
     m_ok->resize(kOkSize);
-    m_ok->setFocusPolicy(Qt::NoFocus);
+    m_ok->setFocusPolicy(Qt::TabFocus);
     connect(m_ok, &QPushButton::clicked, this, &KeyMapFrame::okClick);
+    setDefaultButton(m_ok);
 }
 
 void KeyMapFrame::SetLanguage()

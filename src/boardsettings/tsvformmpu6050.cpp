@@ -104,9 +104,10 @@ TsvFormMPU6050::TsvFormMPU6050(MessageLayer *layer, const QString &language, con
     Button5->setObjectName(QStringLiteral("Button5"));
     connect(Button5, &QPushButton::clicked, this, &TsvFormMPU6050::Button5Click);
     for (QPushButton *b : {Button7, Button5}) {
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         buttons->addWidget(b);
     }
+    setDefaultButton(Button5);
     column->addLayout(buttons);
 
     SetLanguage();

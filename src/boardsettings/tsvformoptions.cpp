@@ -141,7 +141,8 @@ TsvFormOptions::TsvFormOptions(MessageLayer *layer, const QString &language,
     for (int uart = 1; uart <= 4; ++uart)
         tickRate(uart, view.bauds[std::size_t(uart - 1)]);
     for (QPushButton *b : m_content->findChildren<QPushButton *>())
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
+    setDefaultButton(setbtnok);
 
     SetLanguage();
 }

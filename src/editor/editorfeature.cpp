@@ -140,7 +140,9 @@ void EditorFeature::buildCommandTab()
             b->setFixedWidth(width);
         else
             b->setMinimumWidth(56);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab, but a click leaves the focus on the list, where Del and Space
+        // keep working.
+        b->setFocusPolicy(Qt::TabFocus);
         colour(b, c);
         row->addWidget(b);
         return b;
@@ -161,7 +163,8 @@ void EditorFeature::buildCommandTab()
     delaytimes = edit("delaytimes", "0001", 40, "blue");
     auto *Button2 = button("Button2", QStringLiteral("V"), 20, "blue");
     row->addSpacing(8);
-    button("btnmp3led", QStringLiteral("MP3"), 0, "coral");
+    // A caption dressed as a button: it does nothing, so Tab passes it by.
+    button("btnmp3led", QStringLiteral("MP3"), 0, "coral")->setFocusPolicy(Qt::NoFocus);
     editmp3name = edit("editmp3name", "0001", 40, "coral");
     auto *btnmp3paly = button("btnmp3paly", QStringLiteral("播放"), 0, "coral");
     auto *btnmp3palyadd = button("btnmp3palyadd", QStringLiteral("V"), 20, "coral");
@@ -194,6 +197,24 @@ void EditorFeature::buildCommandTab()
     connect(btnmp3stop, &QPushButton::clicked, this, &EditorFeature::btnmp3stopClick);
     connect(btnmp3stopadd, &QPushButton::clicked, this, &EditorFeature::btnmp3stopaddClick);
     connect(GridCmd, &ListGrid::rowClicked, this, &EditorFeature::GridCmdClick);
+    buildListKeys();
+}
+
+void EditorFeature::buildListKeys()
+{
+    // Keys of the list itself, only while it has the focus: the arrows move the
+    // selection without sending, Enter sends the row as a click does.
+    const auto key = [this](const char *objectName, const QList<QKeySequence> &keys, void (EditorFeature::*handler)()) {
+        auto *a = new QAction(GridCmd);
+        a->setObjectName(name(objectName));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        GridCmd->addAction(a);
+        connect(a, &QAction::triggered, this, handler);
+    };
+    key("KeyDelete", {QKeySequence(Qt::Key_Delete)}, &EditorFeature::ItemDeleteClick);
+    key("KeyPlay", {QKeySequence(Qt::Key_Space)}, &EditorFeature::btnplayClick);
+    key("KeySend", {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, &EditorFeature::GridCmdClick);
 }
 
 void EditorFeature::buildMenu()

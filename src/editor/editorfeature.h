@@ -86,6 +86,7 @@ public:
 private:
     void buildCommandTab();
     void buildMenu();
+    void buildListKeys();
     void connectPlayback();
     // The sound-file name, or empty after the toast when it is not 4 characters.
     QString soundName();

@@ -74,6 +74,13 @@ LinkFeature::LinkFeature(FeatureHost &host, const AppOptions &options, QWidget *
     Editport->setObjectName(QStringLiteral("Editport"));
     Editport->setGeometry(164, 4, 46, 22);
     Rectcp->hide();
+    // Enter in either box connects; it never drops a link that is open or opening.
+    for (QLineEdit *box : {EditHost, Editport})
+        connect(box, &QLineEdit::returnPressed, this, &LinkFeature::connectFromBoxes);
+    QWidget::setTabOrder(ComboBoxDeviceName, ComboBoxDeviceBaud);
+    QWidget::setTabOrder(ComboBoxDeviceBaud, EditHost);
+    QWidget::setTabOrder(EditHost, Editport);
+    QWidget::setTabOrder(Editport, ButtonOpenClose);
 
     Labelver = new QLabel;
     Labelver->setObjectName(QStringLiteral("Labelver"));
@@ -313,6 +320,12 @@ void LinkFeature::ToggleLink()
     case DeviceEntries::Kind::None:
         break;
     }
+}
+
+void LinkFeature::connectFromBoxes()
+{
+    if (!m_host.link().isOpen() && ButtonOpenClose->isEnabled())
+        ToggleLink();
 }
 
 void LinkFeature::toggleSerial(const QString &entry)

@@ -51,6 +51,8 @@ public:
 
     void RefreshList();
     void ToggleLink();
+    // Enter in the host or port box: connects unless a link is open or opening.
+    void connectFromBoxes();
     void DebugLog(const QString &text);
     void StatusBarDblClick();
 

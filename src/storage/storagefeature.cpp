@@ -112,7 +112,7 @@ void StorageFeature::buildFileTab()
     btnopenwithcmd = new QPushButton(Designed::caption(key("btnopenwithcmd"), QStringLiteral("载入到命令列表")));
     btnopenwithcmd->setObjectName(key("btnopenwithcmd"));
     btnopenwithcmd->setFixedHeight(20);
-    btnopenwithcmd->setFocusPolicy(Qt::NoFocus);
+    btnopenwithcmd->setFocusPolicy(Qt::TabFocus); // a click leaves the focus on the grid
     connect(btnopenwithcmd, &QPushButton::clicked, this, &StorageFeature::btnopenwithcmdClick);
 
     auto *bar = new QHBoxLayout;

@@ -99,13 +99,14 @@ TsvFormsvUpFiles::TsvFormsvUpFiles(MessageLayer *layer, Host host)
         auto *b = new QPushButton(text, pDialogs);
         b->setObjectName(QString::fromLatin1(name));
         b->resize(kButtonWidth, kButtonHeight);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
     btnSelectfiles = makeButton("btnSelectfiles", QStringLiteral("选择文件"), &TsvFormsvUpFiles::btnSelectfilesClick);
     btnUpFile = makeButton("btnUpFile", QStringLiteral("开始下载"), &TsvFormsvUpFiles::btnUpFileClick);
     btnUpClose = makeButton("btnUpClose", QStringLiteral("关闭"), &TsvFormsvUpFiles::btnUpCloseClick);
+    setCancelButton(btnUpClose);
 
     connect(m_transfer, &BatchDownload::fileStarted, this, &TsvFormsvUpFiles::onFileStarted);
     connect(m_transfer, &BatchDownload::fileConfirmed, this, &TsvFormsvUpFiles::onFileConfirmed);

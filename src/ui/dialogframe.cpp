@@ -5,12 +5,14 @@
 #include "closecross.h"
 #include "messagelayer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 
 #include <chrono>
 
@@ -224,8 +226,72 @@ void DialogFrame::pDialogsMouseUp(QMouseEvent *)
     vDrag->hide();
 }
 
+bool DialogFrame::event(QEvent *event)
+{
+    // The frame is modal: no shortcut of the window beneath (Ctrl+O, Del, a menu's
+    // Alt+letter) fires while the focus is in it; the keys reach its controls instead.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool DialogFrame::focusNextPrevChild(bool next)
+{
+    // Tab cycles through the frame's own controls and never reaches the window beneath.
+    QWidget *start = QApplication::focusWidget();
+    if (!start || !isAncestorOf(start))
+        start = this;
+    QWidget *w = start;
+    for (;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            return true;
+        if (w != this && isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+}
+
+bool DialogFrame::answerKey(const QKeyEvent *event)
+{
+    if (m_closing || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const auto usable = [](QAbstractButton *b) { return b && b->isVisible() && b->isEnabled(); };
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        QAbstractButton *b = focused && isAncestorOf(focused) ? focused : m_defaultButton.data();
+        if (!usable(b))
+            return false;
+        b->click();
+        return true;
+    }
+    case Qt::Key_Escape:
+        if (m_cancelButton) {
+            if (usable(m_cancelButton))
+                m_cancelButton->click();
+            return true;
+        }
+        if (!pExit->isVisible())
+            return false;
+        btExitClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void DialogFrame::keyPressEvent(QKeyEvent *event)
 {
+    // Keys the focused control left unused arrive here.
+    if (!event->isAutoRepeat() && answerKey(event)) {
+        event->accept();
+        return;
+    }
     FrameKeyDown(event);
 }
 

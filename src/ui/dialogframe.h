@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QPointF>
 #include <QPointer>
@@ -67,6 +68,13 @@ public:
     CloseCross *closeCross() const { return btExit; }
     bool dragging() const { return FMove; }
 
+    // Enter presses the focused push button, else the default button; Escape presses
+    // the cancel button, or the close cross of a frame without one.
+    void setDefaultButton(QAbstractButton *button) { m_defaultButton = button; }
+    void setCancelButton(QAbstractButton *button) { m_cancelButton = button; }
+    QAbstractButton *defaultButton() const { return m_defaultButton; }
+    QAbstractButton *cancelButton() const { return m_cancelButton; }
+
 protected:
     struct Look
     {
@@ -98,6 +106,8 @@ protected:
     // Called after pDialogs changed size, so a subclass can lay out its content.
     virtual void dialogsResized() {}
 
+    bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -121,9 +131,13 @@ private:
     void placeCloseCross();
     void paintBackground();
     void paintFace();
+    // Enter and Escape; true when the key pressed a button.
+    bool answerKey(const QKeyEvent *event);
 
     Look m_look;
     QPointer<QWidget> m_focusBefore; // gets the focus back when the frame goes
+    QPointer<QAbstractButton> m_defaultButton;
+    QPointer<QAbstractButton> m_cancelButton;
     const QMetaObject *m_frameClass = nullptr; // set once the frame is registered as open
     bool m_fill = false;
     bool m_centred = true; // until the user drags the panel away

@@ -16,9 +16,15 @@ LanguagePass::LanguagePass(QString className, QString language)
 
 bool LanguagePass::lookup(const QString &name, QString *text) const
 {
+    return lookupRow(m_className, name, QStringLiteral(".Text"), text);
+}
+
+bool LanguagePass::lookupRow(const QString &className, const QString &name, const QString &property,
+                             QString *text) const
+{
     if (name.isEmpty())
         return false;
-    const QString key = m_className + u'.' + name + QStringLiteral(".Text");
+    const QString key = className + u'.' + name + property;
     const TextTable &table = TextTable::builtIn();
     if (!table.contains(TextTable::kOther, key))
         return false;
@@ -26,9 +32,18 @@ bool LanguagePass::lookup(const QString &name, QString *text) const
     return true;
 }
 
+bool LanguagePass::hint(const QString &name, QString *text) const
+{
+    // Rows of the shared frame class serve every dialog frame, as its close cross.
+    return lookupRow(m_className, name, QStringLiteral(".Hint"), text)
+           || lookupRow(QStringLiteral("DialogFrame"), name, QStringLiteral(".Hint"), text);
+}
+
 void LanguagePass::applyToControls(QWidget *root) const
 {
     QString text;
+    if (hint(root->objectName(), &text))
+        root->setToolTip(text);
     if (auto *button = qobject_cast<QAbstractButton *>(root)) {
         if (lookup(root->objectName(), &text)) {
             button->setText(text);

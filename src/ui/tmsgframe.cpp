@@ -260,8 +260,22 @@ QPushButton *TMsgFrame::button(TMsgDlgBtn which) const
 
 void TMsgFrame::SetDefaultButton(TMsgDlgBtn Value)
 {
-    if (QPushButton *b = button(Value))
+    QPushButton *b = button(Value);
+    setDefaultButton(b);
+    if (b)
         b->setFocus(Qt::OtherFocusReason);
+}
+
+QPushButton *TMsgFrame::escapeButton() const
+{
+    // The button that gives up; a lone button is the only answer there is. Abort and
+    // the like are actions, not a way out, so a box of them ignores Escape.
+    for (TMsgDlgBtn which : {TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbClose, TMsgDlgBtn::mbNo}) {
+        if (QPushButton *b = button(which))
+            return b;
+    }
+    const QList<QPushButton *> row = buttonsInOrder();
+    return row.size() == 1 ? row.first() : nullptr;
 }
 
 void TMsgFrame::ButtonClick(QObject *Sender)
@@ -359,6 +373,7 @@ void fxMessageDlg(MessageLayer *layer, const QString &Msg, TMsgDlgType DlgType, 
     frame->SetDialogType(DlgType);
     frame->Edit1->hide();
     frame->FCloseDialogProc = std::move(CloseDialogProc);
+    frame->setCancelButton(frame->escapeButton());
     frame->showFrame();
     frame->SetDefaultButton(DefaultButton);
 }
@@ -379,8 +394,11 @@ void fxInputBox(MessageLayer *layer, const QString &Msg, const QString &Default,
     frame->FOkProc = std::move(OkProc);
     frame->showFrame();
     frame->SetDefaultButton(TMsgDlgBtn::mbOK); // no such button: no button takes the focus
-    // The text box does, so the user can type at once.
+    // The text box does, so the user can type at once; Enter there answers Yes, and
+    // Escape answers No.
     frame->Edit1->setFocus(Qt::OtherFocusReason);
+    frame->setDefaultButton(frame->button(TMsgDlgBtn::mbYes));
+    frame->setCancelButton(frame->escapeButton());
 }
 
 void afterMessageBoxes(QObject *context, std::function<void()> then)

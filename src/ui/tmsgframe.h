@@ -71,6 +71,8 @@ private:
     void placeMessage(MessagePlacement placement);
     void placeInput();
     void copyMessage() const;
+    // What Escape presses: Cancel, Close or No, else a lone button, else none.
+    QPushButton *escapeButton() const;
 
     QWidget *Layout3 = nullptr;
     QLabel *imgWarning = nullptr;

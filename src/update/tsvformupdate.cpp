@@ -117,8 +117,11 @@ TsvFormUpdate::TsvFormUpdate(MessageLayer *layer, Host host, bool visible)
     BtnClose->setObjectName(QStringLiteral("BtnClose"));
     for (QPushButton *b : {BtnUpdate, BtnClose}) {
         b->resize(kButtonWidth, kButtonHeight);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
     }
+    // Enter starts nothing on its own here: what BtnUpdate does changes as the update
+    // goes on.
+    setCancelButton(BtnClose);
     connect(BtnUpdate, &QPushButton::clicked, this, &TsvFormUpdate::BtnUpdateClick);
     connect(BtnClose, &QPushButton::clicked, this, &TsvFormUpdate::BtnCloseClick);
 

@@ -3,9 +3,12 @@
 
 #include "editor/commandlistmodel.h"
 #include "panel/servopanel.h"
+#include "panel/tfservo.h"
 #include "ui/tsvformchooselang.h"
 
+#include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 
@@ -26,8 +29,8 @@ private slots:
         QCOMPARE(w->panel().panel()->findChild<QAction *>(QStringLiteral("Menu2_Move"))->text(), QStringLiteral("Move"));
         QCOMPARE(w->panel().panel()->findChild<QPushButton *>(QStringLiteral("btnsl"))->text(), QStringLiteral("Unlock"));
         QCOMPARE(probe.button()->text(), QStringLiteral("Connect"));
-        QCOMPARE(w->menuBar()->actions().at(0)->text(), QStringLiteral("File"));
-        QCOMPARE(probe.child<QAction>("Menuexit")->text(), QStringLiteral("Exit"));
+        QCOMPARE(w->menuBar()->actions().at(0)->text(), QStringLiteral("&File"));
+        QCOMPARE(probe.child<QAction>("Menuexit")->text(), QStringLiteral("E&xit"));
         QCOMPARE(probe.child<QPushButton>("btnaddcmd")->text(), QStringLiteral("Add"));
         QCOMPARE(probe.child<QLabel>("labtime")->text(), QStringLiteral("Time"));
         QCOMPARE(probe.child<QAction>("ItemReplace")->text(), QStringLiteral("Replace"));
@@ -48,6 +51,57 @@ private slots:
                  TextTable::PickLangText(TextTable::builtIn().raw(TextTable::kOther, QStringLiteral("Tmain.ColumnCmd.Header")),
                                          QStringLiteral("zh-TW")));
         QCOMPARE(probe.config(QStringLiteral("Lang")), QStringLiteral("zh-TW"));
+    }
+
+    // Tooltips are texts like captions: a switch changes them, on every channel.
+    void tooltipsFollowTheLanguage()
+    {
+        WindowProbe probe;
+        Tmain *w = probe.open();
+        const auto hint = [](const char *name, const char *language) {
+            return TextTable::PickLangText(
+                TextTable::builtIn().raw(TextTable::kOther, QStringLiteral("Tmain.%1.Hint").arg(QLatin1StringView(name))),
+                QString::fromLatin1(language));
+        };
+        ServoPanel *panel = w->panel().panel();
+        QCOMPARE(panel->servo(1)->findChild<QWidget *>(QStringLiteral("EditnumXD"))->toolTip(),
+                 QStringLiteral("Offset from the reference position"));
+        QCOMPARE(probe.child<QWidget>("Button2")->toolTip(), hint("Button2", "English"));
+
+        probe.child<QAction>("MenuChineseTW")->trigger();
+        for (const char *name : {"Button2", "btnmp3palyadd", "btnmp3stopadd", "editmp3name", "TrackBar1",
+                                 "ColorBoxRX", "ColorBoxTX"})
+            QCOMPARE(probe.child<QWidget>(name)->toolTip(), hint(name, "zh-TW"));
+        for (int n : {1, 32})
+            QCOMPARE(panel->servo(n)->findChild<QWidget *>(QStringLiteral("EditnumXD"))->toolTip(),
+                     hint("EditnumXD", "zh-TW"));
+        QVERIFY(hint("EditnumXD", "zh-TW") != hint("EditnumXD", "English"));
+    }
+
+    // Alt+letter reaches every menu and entry in each language, and no letter is
+    // shared within one menu.
+    void menuMnemonicsAreUniquePerMenu()
+    {
+        WindowProbe probe;
+        Tmain *w = probe.open();
+        for (const char *language : {"MenuChineseCN", "MenuChineseTW", "MenuEnglish"}) {
+            probe.child<QAction>(language)->trigger();
+            const auto check = [&](const QList<QAction *> &actions) {
+                QSet<QKeySequence> seen;
+                for (QAction *a : actions) {
+                    if (a->isSeparator() || a->objectName().startsWith(QLatin1StringView("MenuChinese"))
+                        || a->objectName() == QLatin1StringView("MenuEnglish"))
+                        continue; // the languages name themselves
+                    const QKeySequence letter = QKeySequence::mnemonic(a->text());
+                    QVERIFY2(!letter.isEmpty(), qPrintable(a->text()));
+                    QVERIFY2(!seen.contains(letter), qPrintable(a->text()));
+                    seen.insert(letter);
+                }
+            };
+            check(w->menuBar()->actions());
+            for (QAction *top : w->menuBar()->actions())
+                check(top->menu()->actions());
+        }
     }
 
     void firstStartAsksForTheLanguage()

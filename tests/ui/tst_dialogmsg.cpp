@@ -11,6 +11,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
+#include <QSignalSpy>
+#include <QAction>
 #include <QTest>
 
 using Answers = QList<TMsgDlgBtn>;
@@ -133,8 +136,19 @@ private slots:
                                    << Answers{TMsgDlgBtn::mbNo};
         QTest::newRow("OK, Ctrl+Enter") << ok << TMsgDlgBtn::mbOK << int(Qt::Key_Return)
                                         << Qt::KeyboardModifiers(Qt::ControlModifier) << Answers{};
+        // Escape gives up: Cancel, Close or No, a lone button, and never an action.
         QTest::newRow("OK, Escape") << ok << TMsgDlgBtn::mbOK << int(Qt::Key_Escape) << Qt::KeyboardModifiers()
-                                    << Answers{};
+                                    << Answers{TMsgDlgBtn::mbOK};
+        QTest::newRow("Yes/No, Escape") << yesNo << TMsgDlgBtn::mbYes << int(Qt::Key_Escape)
+                                        << Qt::KeyboardModifiers() << Answers{TMsgDlgBtn::mbNo};
+        QTest::newRow("Yes/No/Cancel, Escape")
+            << msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}) << TMsgDlgBtn::mbYes
+            << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << Answers{TMsgDlgBtn::mbCancel};
+        QTest::newRow("Abort/Retry/Ignore, Escape")
+            << msgDlgButtons({TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry, TMsgDlgBtn::mbIgnore}) << TMsgDlgBtn::mbRetry
+            << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << Answers{};
+        QTest::newRow("Yes/No, Shift+Escape") << yesNo << TMsgDlgBtn::mbYes << int(Qt::Key_Escape)
+                                              << Qt::KeyboardModifiers(Qt::ShiftModifier) << Answers{};
         // The program's confirmations name OK as default but have no OK button.
         QTest::newRow("Yes/No, default OK, Enter") << yesNo << TMsgDlgBtn::mbOK << int(Qt::Key_Return)
                                                    << Qt::KeyboardModifiers() << Answers{};
@@ -267,6 +281,63 @@ private slots:
         frame->button(TMsgDlgBtn::mbYes)->click(); // too late: no second answer
         QCOMPARE(answers.size(), 1);
         QTRY_VERIFY(!frame);
+    }
+
+    void inputBoxAnswersEnterAndEscape_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<TMsgDlgBtn>("answer");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << TMsgDlgBtn::mbYes;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << TMsgDlgBtn::mbYes;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << TMsgDlgBtn::mbNo;
+    }
+
+    void inputBoxAnswersEnterAndEscape()
+    {
+        QFETCH(int, key);
+        QFETCH(TMsgDlgBtn, answer);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.main));
+        QList<QPair<QString, TMsgDlgBtn>> answers;
+        fxInputBox(w.layer, QStringLiteral("Enter the times"), QStringLiteral("3"),
+                   [&](const QString &v, TMsgDlgBtn b) { answers.append({v, b}); });
+        QPointer<TMsgFrame> frame = TMsgFrame::CurrentMsgFrame();
+        QVERIFY(frame->input()->hasFocus());
+        QTest::keyClicks(frame->input(), QStringLiteral("5"));
+        QTest::keyClick(frame->input(), Qt::Key(key));
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(answers.first(), qMakePair(QStringLiteral("35"), answer));
+        QTest::keyClick(frame->input(), Qt::Key(key)); // closing: no second answer
+        QCOMPARE(answers.size(), 1);
+        QTRY_VERIFY(!frame);
+    }
+
+    void tabStaysInTheBoxAndShortcutsBeneathAreHeld()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.main));
+        auto *below = new QPushButton(QStringLiteral("below"), &w.main);
+        auto *shortcut = new QAction(&w.main);
+        shortcut->setShortcut(Qt::CTRL | Qt::Key_O);
+        w.main.addAction(shortcut);
+        QSignalSpy fired(shortcut, &QAction::triggered);
+        fxMessageDlg(w.layer, QStringLiteral("Message"), TMsgDlgType::mtConfirmation,
+                     msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}), TMsgDlgBtn::mbYes);
+        QPointer<TMsgFrame> frame = TMsgFrame::CurrentMsgFrame();
+        QSet<QWidget *> reached;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        QCOMPARE(reached, (QSet<QWidget *>{frame->button(TMsgDlgBtn::mbYes), frame->button(TMsgDlgBtn::mbNo),
+                                           frame->button(TMsgDlgBtn::mbCancel)}));
+        QVERIFY(!below->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(fired.count(), 0);
+        frame->button(TMsgDlgBtn::mbNo)->click();
+        QTRY_VERIFY(!frame);
+        QTest::keyClick(&w.main, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(fired.count(), 1);
     }
 
     void inputBoxGrowsAsTheUserTypes()

@@ -91,6 +91,36 @@ private slots:
             QVERIFY2(t.contains(TextTable::kStrings, QString::fromLatin1(key)), key);
     }
 
+    // The controls whose captions do not say what they do; each needs a tooltip row in
+    // every language, told apart from the English one (a copied row is untranslated).
+    void tooltipRowsInThreeLanguages_data()
+    {
+        QTest::addColumn<QString>("key");
+        for (const char *name :
+             {"EditnumXD", "EditnumXD_JD", "Editbarnum", "Editbarnum_JD", "bar", "setting", "Button2", "btnmp3led",
+              "editmp3name", "btnmp3palyadd", "btnmp3stopadd", "TrackBar1", "ColorBoxRX", "ColorBoxTX", "btnsl",
+              "btnreadpwm", "btnstop", "ComboBoxDeviceName", "ComboBoxDeviceBaud"})
+            QTest::newRow(name) << QStringLiteral("Tmain.%1.Hint").arg(QLatin1StringView(name));
+        QTest::newRow("close cross") << QStringLiteral("DialogFrame.btExit.Hint");
+        for (const QString &key : TextTable::builtIn().keys(TextTable::kOther)) {
+            if (key.endsWith(QLatin1StringView(".Hint")))
+                QTest::newRow(qPrintable(key + QStringLiteral(" (listed)"))) << key;
+        }
+    }
+
+    void tooltipRowsInThreeLanguages()
+    {
+        QFETCH(QString, key);
+        const TextTable &t = TextTable::builtIn();
+        QVERIFY(t.contains(TextTable::kOther, key));
+        const QString value = t.raw(TextTable::kOther, key);
+        const QString cn = TextTable::PickLangText(value, QStringLiteral("zh-CN"));
+        const QString tw = TextTable::PickLangText(value, QStringLiteral("zh-TW"));
+        const QString en = TextTable::PickLangText(value, QStringLiteral("English"));
+        QVERIFY(!cn.isEmpty() && !tw.isEmpty() && !en.isEmpty());
+        QVERIFY2(cn != en && tw != en, qPrintable(value));
+    }
+
     void resourceFormat()
     {
         QFile f(QStringLiteral(":/lang/lang.ini"));
