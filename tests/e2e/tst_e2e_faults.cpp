@@ -403,8 +403,13 @@ private slots:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("shown"); // says::works, says::lost or the text the user reads
 
-        const auto row = [](const char *name, Exchange e, const char *fault, const char *on, bool pty,
-                            const QString &shown, const char *model = "uart") {
+        // The runner starts the table once per link (KORVAND_FAULT_LINK=tcp or pty), so the
+        // two halves run side by side; without it every row runs.
+        const QByteArray only = qgetenv("KORVAND_FAULT_LINK");
+        const auto row = [&only](const char *name, Exchange e, const char *fault, const char *on, bool pty,
+                                 const QString &shown, const char *model = "uart") {
+            if (!only.isEmpty() && only != (pty ? "pty" : "tcp"))
+                return;
             QTest::newRow(name) << e << QString::fromLatin1(fault) << QString::fromLatin1(on) << pty
                                 << QString::fromLatin1(model) << shown;
         };
