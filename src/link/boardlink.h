@@ -3,6 +3,7 @@
 #include "link/donotsend.h"
 #include "link/linkmanager.h"
 #include "link/protocol.h"
+#include "link/pulselimits.h"
 #include "link/receivedispatcher.h"
 
 #include <QObject>
@@ -33,6 +34,7 @@ public:
     // The design's LinkIsOpen: false, and mustLink(), when no link is open.
     bool LinkIsOpen();
     // The design's SendData: writes text on the open link; mustLink() when none is.
+    // Every servo pulse in it is first held inside the channel's safety limits.
     bool SendData(const QString &text);
     // Bytes unchanged (file blocks); false when no link is open.
     bool sendBytes(const QByteArray &bytes);
@@ -62,6 +64,9 @@ public:
     // The identity query of a link just opened has yet to go out.
     bool identityQueryPending() const { return identitytimer.isActive(); }
 
+    PulseLimits &limits() { return m_limits; }
+    const PulseLimits &limits() const { return m_limits; }
+
     bool donotsend() const { return m_donotsend.isSet(); }
     DonotSend &donotsendFlag() { return m_donotsend; }
     // While the returned scope lives, panel changes are not sent live.
@@ -85,6 +90,7 @@ private:
     ReceiveDispatcher m_dispatcher;
     BoardIdentity m_identity;
     DonotSend m_donotsend;
+    PulseLimits m_limits;
     QTimer RXdata;
     QTimer identitytimer;
     bool m_rxTickQueued = false;
