@@ -21,7 +21,8 @@ void Tmain::LoadSettings()
     m_linkFeature->loadAtStart();
     m_storage->loadAtStart();
     m_panelFeature->loadAtStart();
-    m_splitterKeeper = new SplitterKeeper(m_splitter, m_settings, [this](bool ok) { reportSettingsWrite(ok); }, this);
+    m_splitterKeeper = new SplitterKeeper(
+        m_splitter, m_settings, [this](bool ok) { reportSettingsWrite(ok); }, this);
     m_splitterKeeper->restore();
 }
 

@@ -117,7 +117,8 @@ void CommandListModel::setRowMark(std::function<bool(const QString &)> overLimit
 void CommandListModel::refreshMarks()
 {
     if (count() > 0)
-        emit dataChanged(index(0, 0), index(count() - 1, columnCount() - 1), {Qt::BackgroundRole, Qt::ToolTipRole});
+        emit dataChanged(index(0, 0), index(count() - 1, columnCount() - 1),
+                         {Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
 bool CommandListModel::marked(int row) const

@@ -265,7 +265,8 @@ void EditorFeature::fitCommandBar()
     // and the window's minimum width follows from the bar's.
     for (QPushButton *b : m_tab->findChild<QWidget *>(name("Layoutcmdbar"))->findChildren<QPushButton *>()) {
         if (b->minimumWidth() != b->maximumWidth())
-            b->setMinimumWidth(std::max(kCommandButtonWidth, b->fontMetrics().horizontalAdvance(b->text()) + kCaptionRoom));
+            b->setMinimumWidth(
+                std::max(kCommandButtonWidth, b->fontMetrics().horizontalAdvance(b->text()) + kCaptionRoom));
     }
 }
 

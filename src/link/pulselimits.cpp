@@ -80,7 +80,8 @@ QString PulseLimits::clampLine(const QString &line) const
             if (held == target)
                 continue;
             const qint64 offset = held - reference;
-            replacement = (offset < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(std::abs(offset));
+            replacement =
+                (offset < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(std::abs(offset));
         }
         out += QStringView(line).mid(from, m.capturedStart(2) - from);
         out += replacement;

@@ -46,7 +46,8 @@ PanelFeature::PanelFeature(FeatureHost &host, QObject *parent)
     connect(m_panel, &ServoPanel::limitsRequested, this, &PanelFeature::MenuLimitsClick);
     connect(&link, &BoardLink::identityChanged, this, &PanelFeature::applyIdentity);
     // Relative lines reach the board as offsets from the recorded references.
-    link.limits().setReferenceSource([this](int channel) { return m_panel->Servocankao()[std::size_t(channel)]; });
+    link.limits().setReferenceSource(
+        [this](int channel) { return m_panel->Servocankao()[std::size_t(channel)]; });
 
     link.addBranch(std::make_unique<ReferenceReadBranch>([this](const QString &rest) { m_host.DebugLog(rest); },
                                                          [this](const QString &rest) {
@@ -104,17 +105,18 @@ void PanelFeature::MenuLimitsClick(int channel)
 {
     const QString prompt = m_host.LangString(QStringLiteral("Tmain.LimitsPrompt")).arg(channel);
     const QString current = PulseLimits::rangeText(m_host.link().limits().range(channel));
-    fxInputBox(m_host.messageLayer(), prompt, current, [this, channel](const QString &value, TMsgDlgBtn button) {
-        if (button != TMsgDlgBtn::mbYes)
-            return;
-        const std::optional<PulseLimits::Range> range = PulseLimits::parseRange(value);
-        if (!range) {
-            m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.LimitsInvalid")), 3);
-            return;
-        }
-        setLimits(channel, *range);
-        m_host.reportSettingsWrite(m_host.settings().setLimits(channel, *range));
-    });
+    fxInputBox(m_host.messageLayer(), prompt, current,
+               [this, channel](const QString &value, TMsgDlgBtn button) {
+                   if (button != TMsgDlgBtn::mbYes)
+                       return;
+                   const std::optional<PulseLimits::Range> range = PulseLimits::parseRange(value);
+                   if (!range) {
+                       m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.LimitsInvalid")), 3);
+                       return;
+                   }
+                   setLimits(channel, *range);
+                   m_host.reportSettingsWrite(m_host.settings().setLimits(channel, *range));
+               });
 }
 
 void PanelFeature::SetLanguage(const LanguagePass &pass)

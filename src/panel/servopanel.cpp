@@ -48,8 +48,8 @@ constexpr int kBtnreadpwmLeft = 887;
 constexpr int kBtnstopLeft = 937;
 // Room beside a button's caption: the style sheet's padding and border, and a little air.
 constexpr int kCaptionRoom = 20;
-constexpr int kBtnslGap = kBtnreadpwmLeft - kBtnslLeft - kButtonSize.width();        // 6
-constexpr int kBtnreadpwmGap = kBtnstopLeft - kBtnreadpwmLeft - kButtonSize.width(); // 5
+constexpr int kBtnslGap = kBtnreadpwmLeft - kBtnslLeft - kButtonSize.width();          // 6
+constexpr int kBtnreadpwmGap = kBtnstopLeft - kBtnreadpwmLeft - kButtonSize.width();   // 5
 constexpr int kButtonsRightMargin = kDesignWidth - kBtnstopLeft - kButtonSize.width(); // 18
 // The right edge of the grid layout's eighth column (x 720, 90 wide) on the panel.
 constexpr int kGridRight = 1 + 720 + 90;

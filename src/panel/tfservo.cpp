@@ -409,7 +409,8 @@ void TFServo::showColorText(TAlphaColor color)
     const QString text = ColorText::toText(color);
     Edit1->setText(text);
     // The box grows with its text, so "#" and all eight digits always show.
-    const int width = std::max(kColorTextWidth, Edit1->fontMetrics().horizontalAdvance(text) + kColorTextPadding);
+    const int width =
+        std::max(kColorTextWidth, Edit1->fontMetrics().horizontalAdvance(text) + kColorTextPadding);
     Edit1->resize(width, Edit1->height());
     colorlayout->resize(Edit1->geometry().right() + 3, colorlayout->height());
     Edit1->setCursorPosition(0);

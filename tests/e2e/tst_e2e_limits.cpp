@@ -17,7 +17,8 @@
 namespace {
 constexpr int kLong = 10000;
 
-const QByteArray kLimitedIni = "[Config]\r\nLang=English\r\nServo1.Limits=800-2200\r\nServo2.Limits=1000-1800\r\n";
+const QByteArray kLimitedIni =
+    "[Config]\r\nLang=English\r\nServo1.Limits=800-2200\r\nServo2.Limits=1000-1800\r\n";
 
 // Answers the box on screen and waits until it is gone.
 bool answer(TMsgDlgBtn button, const QString &typed = {})
@@ -103,9 +104,10 @@ private slots:
         QTest::mouseClick(m_probe->child<QPushButton>("btndown"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_sim->receivedCommands().contains(QStringLiteral("#Stop")), kLong);
         const QStringList sent = receivedSince(before, w);
-        QCOMPARE(sent.mid(0, 5), QStringList({QStringLiteral("#Down"), QStringLiteral("#1P2200#2P1000#3P2500T1000"),
-                                              QStringLiteral("#MP3=0001"), QStringLiteral("#1P1500T100"),
-                                              QStringLiteral("#Stop")}));
+        QCOMPARE(sent.mid(0, 5),
+                 QStringList({QStringLiteral("#Down"), QStringLiteral("#1P2200#2P1000#3P2500T1000"),
+                              QStringLiteral("#MP3=0001"), QStringLiteral("#1P1500T100"),
+                              QStringLiteral("#Stop")}));
         QTRY_VERIFY(TMsgFrame::CurrentMsgFrame());
         QVERIFY(answer(TMsgDlgBtn::mbOK));
     }
@@ -137,7 +139,8 @@ private slots:
         QTRY_VERIFY(TMsgFrame::CurrentMsgFrame());
         QCOMPARE(TMsgFrame::CurrentMsgFrame()->input()->text(), QStringLiteral("500-2500"));
         QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("2000-900")));
-        QTRY_COMPARE(m_probe->toast(), QStringLiteral("Enter two numbers from 500 to 2500, the smaller first, e.g. 800-2200."));
+        QTRY_COMPARE(m_probe->toast(),
+                     QStringLiteral("Enter two numbers from 500 to 2500, the smaller first, e.g. 800-2200."));
         QVERIFY(m_probe->config(QStringLiteral("Servo3.Limits")).isEmpty());
 
         w->panel().MenuLimitsClick(3);

@@ -69,7 +69,8 @@ private slots:
         panel->setBusServoButtons(true); // the widest panel: Unlock and Read shown
         w->resize(1, 1);
         QTRY_COMPARE(w->size(), w->minimumSize());
-        QVERIFY2(w->width() <= 1100 && w->height() <= 680, qPrintable(QStringLiteral("%1 x %2").arg(w->width()).arg(w->height())));
+        QVERIFY2(w->width() <= 1100 && w->height() <= 680,
+                 qPrintable(QStringLiteral("%1 x %2").arg(w->width()).arg(w->height())));
 
         // The panel: its buttons against each other and against the channels of the
         // grid layout the window starts with.
@@ -102,8 +103,10 @@ private slots:
         QTRY_VERIFY(grid->viewport()->height() > 0);
         const int rowsBefore = grid->viewport()->height() / 20;
         w->resize(w->width(), w->height() + 300);
-        QTRY_VERIFY2(grid->viewport()->height() / 20 >= rowsBefore + 5,
-                     qPrintable(QStringLiteral("%1 rows, then %2").arg(rowsBefore).arg(grid->viewport()->height() / 20)));
+        QTRY_VERIFY2(
+            grid->viewport()->height() / 20 >= rowsBefore + 5,
+            qPrintable(
+                QStringLiteral("%1 rows, then %2").arg(rowsBefore).arg(grid->viewport()->height() / 20)));
     }
 
     void theDividerIsKeptAcrossRuns()

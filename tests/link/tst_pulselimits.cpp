@@ -23,29 +23,45 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("inside") << "#1P1500T1000" << "#1P1500T1000";
-        QTest::newRow("at both limits") << "#1P900#2P1800T100" << "#1P900#2P1800T100";
-        QTest::newRow("above") << "#1P2500T100\r\n" << "#1P2100T100\r\n";
-        QTest::newRow("below, leading zero") << "#1P0600T100" << "#1P900T100";
-        QTest::newRow("several channels in one line")
-            << "#1P500#2P2400#3P2500#4P600T1000" << "#1P900#2P1800#3P2500#4P600T1000";
-        QTest::newRow("runaway digits") << "#2P99999999999999999T1" << "#2P1800T1";
-        QTest::newRow("relative inside") << "#1P+20#2P-300T500" << "#1P+20#2P-300T500";
-        QTest::newRow("relative above") << "#1P+900T500" << "#1P+700T500";
-        QTest::newRow("relative below") << "#1P-800T500" << "#1P-500T500";
+        QTest::newRow("inside") << "#1P1500T1000"
+                                << "#1P1500T1000";
+        QTest::newRow("at both limits") << "#1P900#2P1800T100"
+                                        << "#1P900#2P1800T100";
+        QTest::newRow("above") << "#1P2500T100\r\n"
+                               << "#1P2100T100\r\n";
+        QTest::newRow("below, leading zero") << "#1P0600T100"
+                                             << "#1P900T100";
+        QTest::newRow("several channels in one line") << "#1P500#2P2400#3P2500#4P600T1000"
+                                                      << "#1P900#2P1800#3P2500#4P600T1000";
+        QTest::newRow("runaway digits") << "#2P99999999999999999T1"
+                                        << "#2P1800T1";
+        QTest::newRow("relative inside") << "#1P+20#2P-300T500"
+                                         << "#1P+20#2P-300T500";
+        QTest::newRow("relative above") << "#1P+900T500"
+                                        << "#1P+700T500";
+        QTest::newRow("relative below") << "#1P-800T500"
+                                        << "#1P-500T500";
         // 2000 is already above channel 2's maximum: the offset turns negative.
-        QTest::newRow("relative unsigned reference over limit") << "#2P+0T500" << "#2P-200T500";
-        QTest::newRow("reference store") << "#CK#1P2200#5P2500T1000\r\n" << "#CK#1P2100#5P2500T1000\r\n";
+        QTest::newRow("relative unsigned reference over limit") << "#2P+0T500"
+                                                                << "#2P-200T500";
+        QTest::newRow("reference store") << "#CK#1P2200#5P2500T1000\r\n"
+                                         << "#CK#1P2100#5P2500T1000\r\n";
         QTest::newRow("key map command inside a key map") << "#PS2#1K#2P2500T500#2K#0GC1\r\n"
                                                           << "#PS2#1K#2P1800T500#2K#0GC1\r\n";
-        QTest::newRow("sound line untouched") << "#MP3=#1P2500" << "#MP3=#1P2500";
-        QTest::newRow("LED line untouched") << "#LED#1P2500" << "#LED#1P2500";
-        QTest::newRow("delay line") << "#Delay=3000" << "#Delay=3000";
+        QTest::newRow("sound line untouched") << "#MP3=#1P2500"
+                                              << "#MP3=#1P2500";
+        QTest::newRow("LED line untouched") << "#LED#1P2500"
+                                            << "#LED#1P2500";
+        QTest::newRow("delay line") << "#Delay=3000"
+                                    << "#Delay=3000";
         QTest::newRow("all-servo commands") << "#255PRAD\r\n#255PID001\r\n#1PULK\r\n"
                                             << "#255PRAD\r\n#255PID001\r\n#1PULK\r\n";
-        QTest::newRow("channel 0 and 33") << "#0P3000#33P3000T1" << "#0P3000#33P3000T1";
-        QTest::newRow("no digits") << "#1P+T100#1PT100" << "#1P+T100#1PT100";
-        QTest::newRow("two lines") << "#1P3000T1\r\n#2P100T1\r\n" << "#1P2100T1\r\n#2P1000T1\r\n";
+        QTest::newRow("channel 0 and 33") << "#0P3000#33P3000T1"
+                                          << "#0P3000#33P3000T1";
+        QTest::newRow("no digits") << "#1P+T100#1PT100"
+                                   << "#1P+T100#1PT100";
+        QTest::newRow("two lines") << "#1P3000T1\r\n#2P100T1\r\n"
+                                   << "#1P2100T1\r\n#2P1000T1\r\n";
     }
     void clamp()
     {

@@ -466,9 +466,9 @@ private slots:
         QStringList entries;
         for (const QAction *a : f.panel.panelMenu()->actions())
             entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-        QCOMPARE(entries, (QStringList{"MenuLimits", "-", "MenuItem11", "-", "MenuReadCK", "MenuItem8", "-", "MenuItem9", "-",
-                                       "Menu2_Move", "Menu2_Reset", "-", "Menu2_Hexapod", "Menu2_17dof",
-                                       "Menu2_arm", "-", "MenuIimg"}));
+        QCOMPARE(entries, (QStringList{"MenuLimits", "-", "MenuItem11", "-", "MenuReadCK", "MenuItem8", "-",
+                                       "MenuItem9", "-", "Menu2_Move", "Menu2_Reset", "-", "Menu2_Hexapod",
+                                       "Menu2_17dof", "Menu2_arm", "-", "MenuIimg"}));
         // Loading a file relative to the panel waits for its owner; the reference
         // entries are the panel's own.
         QVERIFY(!f.panel.findChild<QAction *>(QStringLiteral("MenuItem11"))->isEnabled());
