@@ -27,6 +27,12 @@ BoardSettingsController::BoardSettingsController(Host host, QObject *parent)
     read.timedOut = [this] { notify(toast("TsvFormOptions.ReadSetTimeOut", 3)); };
     read.tooLong = [this] { notify(toast("TsvFormOptions.ReadSetTooLong", 3)); };
     read.nowMs = m_host.nowMs;
+    read.silenceMs = [this] { return qint64(waits().settingsRead.count()); };
+    connect(&m_confirm, &ReplyWatchdog::expired, this, [this](ReplyWatchdog::Cause cause) {
+        // A lost link says so itself.
+        if (cause == ReplyWatchdog::Cause::Silence)
+            notify(toast("Tmain.NoReply", 3));
+    });
     auto readBranch = std::make_unique<SettingsReadBranch>(std::move(read));
     m_read = readBranch.get();
     m_branches.push_back(std::move(readBranch));
@@ -36,6 +42,7 @@ BoardSettingsController::BoardSettingsController(Host host, QObject *parent)
         [this](int uart, const QString &rateText) { baudReplied(uart, rateText); }));
     m_branches.push_back(
         std::make_unique<MarkerBranch>(DispatchStep::Ps2Stored, Protocol::kPs2Stored, [this] {
+            m_confirm.disarm();
             // The second toast takes the first one's place, as the board's own tool does.
             notify(toast("Tmain.PS2SetOK"));
             notify(toast("Tmain.SetOK"));
@@ -44,17 +51,25 @@ BoardSettingsController::BoardSettingsController(Host host, QObject *parent)
         std::make_unique<KeyEventBranch>([this](const QString &keyText) { emit ps2KeyEvent(keyText); }));
     m_branches.push_back(
         std::make_unique<MarkerBranch>(DispatchStep::BuzzerOff, Protocol::kBuzzerOff, [this] {
+            m_confirm.disarm();
             const auto failed = m_host.settings.write({{Settings::kFMQ, QStringLiteral("0")}});
             notify(failed ? *failed : toast("Tmain.FMQDISABLE"));
         }));
     m_branches.push_back(std::make_unique<MarkerBranch>(DispatchStep::BuzzerOn, Protocol::kBuzzerOn, [this] {
+        m_confirm.disarm();
         const auto failed = m_host.settings.write({{Settings::kFMQ, QStringLiteral("1")}});
         notify(failed ? *failed : toast("Tmain.FMQENABLE"));
     }));
     m_branches.push_back(std::make_unique<MarkerBranch>(DispatchStep::NrfStored, Protocol::kNrfStored,
-                                                        [this] { notify(toast("Tmain.Nrf24L01OK")); }));
+                                                        [this] {
+                                                            m_confirm.disarm();
+                                                            notify(toast("Tmain.Nrf24L01OK"));
+                                                        }));
     m_branches.push_back(std::make_unique<MarkerBranch>(DispatchStep::MpuStored, Protocol::kMpuStored,
-                                                        [this] { notify(toast("Tmain.MPU6050OK")); }));
+                                                        [this] {
+                                                            m_confirm.disarm();
+                                                            notify(toast("Tmain.MPU6050OK"));
+                                                        }));
     m_branches.push_back(std::make_unique<MpuReadingBranch>(
         [this] { return m_mpuOpen && m_mpuOpen(); },
         [this](const QString &pitch, const QString &roll, const QString &yaw) {
@@ -79,6 +94,17 @@ void BoardSettingsController::send(const QString &command) const
 {
     if (m_host.send)
         m_host.send(command);
+}
+
+ReplyWaits BoardSettingsController::waits() const
+{
+    return m_host.waits ? m_host.waits() : ReplyWaits{};
+}
+
+void BoardSettingsController::awaitConfirmation()
+{
+    if (!m_host.connected || m_host.connected())
+        m_confirm.arm(waits().confirmation);
 }
 
 void BoardSettingsController::notify(const Notice &notice) const
@@ -147,6 +173,7 @@ void BoardSettingsController::baudClick(int uart, const QString &rate)
 {
     SettingsAccess::set(m_host.settings.held().uartBauds, Settings::uartBaudKeys(), uart - 1, rate);
     send(Protocol::SetBaud(uart, rate));
+    awaitConfirmation();
 }
 
 void BoardSettingsController::baudReplied(int uart, const QString &rateText)
@@ -156,6 +183,7 @@ void BoardSettingsController::baudReplied(int uart, const QString &rateText)
         notify(Notice{QStringLiteral("TsvFormOptions.BoardValueUnsafe"), {key}, 3});
         return;
     }
+    m_confirm.disarm();
     emit baudConfirmed(uart, rateText);
     // config.ini only: the value in memory is the one the user clicked.
     const auto failed = m_host.settings.write({{key, rateText}});
@@ -182,6 +210,7 @@ void BoardSettingsController::CheckBoxFMQClick(bool ticked)
 {
     m_host.settings.held().FMQ = !ticked;
     send(Protocol::Buzzer(!ticked));
+    awaitConfirmation();
 }
 
 OptionsRules::Box BoardSettingsController::optionsClosing(const OptionsRules::HostOptions &options)
@@ -225,6 +254,7 @@ int BoardSettingsController::storeKeyMap(QStringList HeldSettings::*held, const 
     m_host.settings.held().*held = commands;
     const auto failed = m_host.settings.write(values);
     send(command(commands));
+    awaitConfirmation();
     notify(failed);
     return -1;
 }
@@ -274,6 +304,7 @@ bool BoardSettingsController::Button7Click(int pitch, int roll, int tolerance, c
                                                {Settings::k3dofWu, held.tolerance}});
     send(Protocol::MpuSettings(MpuFormat::angleField(pitch), MpuFormat::angleField(roll),
                                MpuFormat::toleranceField(tolerance), command));
+    awaitConfirmation();
     notify(failed);
     return true;
 }

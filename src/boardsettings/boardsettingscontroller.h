@@ -2,6 +2,8 @@
 
 #include "link/protocol.h"
 #include "link/replybranch.h"
+#include "link/replywaits.h"
+#include "link/replywatchdog.h"
 #include "notice.h"
 #include "optionsrules.h"
 #include "settingsaccess.h"
@@ -36,6 +38,8 @@ public:
         QString settingsFolder;          // where set.ini goes, beside config.ini
         ReceiveState *receive = nullptr; // the dispatcher's state: the pending settings read
         std::function<qint64()> nowMs;   // the read's clock; steady_clock if unset
+        std::function<bool()> connected; // whether a link is open, asked quietly
+        std::function<ReplyWaits()> waits; // how long the board may take; the defaults if unset
     };
 
     explicit BoardSettingsController(Host host, QObject *parent = nullptr);
@@ -52,6 +56,9 @@ public:
     // the silence time-out. Nothing is pending without a link.
     void btnreadallsetClick();
     bool readPending() const;
+
+    // The wait for the board's confirmation of a setting, for the link to feed.
+    ReplyWatchdog &confirmationWatch() { return m_confirm; }
 
     // Options dialog.
     OptionsRules::OptionsView optionsAtOpening() const;
@@ -102,6 +109,9 @@ private:
     void notify(const std::optional<Notice> &notice) const;
     void snapshotCompleted(const QStringList &entries);
     void baudReplied(int uart, const QString &rateText);
+    ReplyWaits waits() const;
+    // A setting went out: its confirmation is awaited for a bounded time.
+    void awaitConfirmation();
     int storeKeyMap(QStringList HeldSettings::*held, const QStringList &keys, const QStringList &texts,
                     const QString &unsafeKey, QString (*command)(const QStringList &));
 
@@ -110,4 +120,5 @@ private:
     std::function<bool()> m_mpuOpen;
     SettingsReadBranch *m_read = nullptr; // owned by m_branches, then by the dispatcher
     std::vector<std::unique_ptr<ReplyBranch>> m_branches;
+    ReplyWatchdog m_confirm;
 };

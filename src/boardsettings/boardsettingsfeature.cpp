@@ -31,7 +31,10 @@ BoardSettingsFeature::BoardSettingsFeature(FeatureHost &host, QObject *parent)
     // set.ini lives beside config.ini.
     h.settingsFolder = QFileInfo(m_host.settings().file().path()).absolutePath();
     h.receive = &m_host.link().state();
+    h.connected = [this] { return m_host.link().isOpen(); };
+    h.waits = [this] { return m_host.link().replyWaits(); };
     m_controller = std::make_unique<BoardSettingsController>(std::move(h));
+    m_host.link().watch(m_controller->confirmationWatch());
     for (auto &branch : m_controller->takeBranches())
         m_host.link().addBranch(std::move(branch));
 

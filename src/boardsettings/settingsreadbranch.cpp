@@ -108,7 +108,7 @@ ReplyBranch::Flow SettingsReadBranch::run(ReceiveState &state)
             m_hooks.tooLong();
         return Flow::Continue;
     }
-    if (t - m_lastData >= kSilence) {
+    if (t - m_lastData >= (m_hooks.silenceMs ? m_hooks.silenceMs() : kSilence)) {
         finish(state);
         m_lines.clear();
         if (m_hooks.timedOut)

@@ -20,6 +20,7 @@ public:
         std::function<void()> timedOut;
         std::function<void()> tooLong; // more than kMaxText before the closing line
         std::function<qint64()> nowMs; // a monotonic clock; steady_clock if unset
+        std::function<qint64()> silenceMs; // the silence that ends a read; kSilence if unset
     };
     static constexpr qint64 kSilence = 10000;
     // The board's settings take about a kilobyte; a board that keeps sending without the

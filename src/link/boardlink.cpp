@@ -1,6 +1,7 @@
 #include "boardlink.h"
 
 #include "link/corebranches.h"
+#include "link/replywatchdog.h"
 #include "link/textcodec.h"
 
 BoardLink::BoardLink(QObject *parent)
@@ -22,9 +23,24 @@ BoardLink::BoardLink(QObject *parent)
     connect(&m_links, &LinkManager::tcpConnectFinished, this, &BoardLink::linkStateChanged);
     connect(&m_links, &LinkManager::tcpLost, this, &BoardLink::linkStateChanged);
     connect(&m_links, &LinkManager::serialLost, this, &BoardLink::linkStateChanged);
+    connect(&m_links, &LinkManager::tcpClosed, this, &BoardLink::linkStateChanged);
 
     m_dispatcher.addBranch(std::make_unique<FileReadGateBranch>());
+    m_identityWatch = new ReplyWatchdog(this);
+    watch(*m_identityWatch);
+    connect(m_identityWatch, &ReplyWatchdog::expired, this, [this](ReplyWatchdog::Cause cause) {
+        if (cause != ReplyWatchdog::Cause::Silence)
+            return;
+        // A reply cut short would wait for a line end and take the next reply's line as
+        // its own: it is dropped with the wait.
+        ReceiveState &state = m_dispatcher.state();
+        if (!state.Freadbtn && !state.readsetbtn && state.usbrxdata.contains(Protocol::kIdentityMarker)
+            && !state.usbrxdata.contains(Protocol::kLineEnd))
+            state.usbrxdata.clear();
+        emit identityMissing();
+    });
     m_dispatcher.addBranch(std::make_unique<IdentityBranch>([this](const BoardIdentity &id) {
+        m_identityWatch->disarm();
         m_identity = id;
         emit identityChanged(m_identity);
     }));
@@ -117,19 +133,43 @@ void BoardLink::RXdataTimer()
     m_dispatcher.tick(chunk);
 }
 
+void BoardLink::watch(ReplyWatchdog &watchdog)
+{
+    connect(this, &BoardLink::received, &watchdog, &ReplyWatchdog::dataArrived);
+    connect(this, &BoardLink::linkLost, &watchdog, &ReplyWatchdog::linkLost);
+}
+
 void BoardLink::linkStateChanged()
 {
-    if (m_links.isOpen()) {
+    const bool open = m_links.isOpen();
+    if (open) {
         if (!identitytimer.isActive())
             identitytimer.start();
     } else {
         identitytimer.stop();
     }
+    if (m_wasOpen && !open)
+        dropPending();
+    m_wasOpen = open;
+}
+
+void BoardLink::dropPending()
+{
+    // Half a reply from a board that is gone is no reply: a read or list that was
+    // arriving ends here, so a reconnected board starts on a clean receive text.
+    ReceiveState &state = m_dispatcher.state();
+    state.Freadbtn = false;
+    state.readsetbtn = false;
+    state.readfilelist = false;
+    state.usbrxdata.clear();
+    state.forgetLastChar();
+    emit linkLost();
 }
 
 void BoardLink::identitytimerTimer()
 {
     if (!LinkIsOpen())
         return;
-    SendData(Protocol::IdentityQuery(QDateTime::currentDateTime()));
+    if (SendData(Protocol::IdentityQuery(QDateTime::currentDateTime())))
+        m_identityWatch->arm(m_waits.identity);
 }

@@ -5,12 +5,15 @@
 #include "link/protocol.h"
 #include "link/pulselimits.h"
 #include "link/receivedispatcher.h"
+#include "link/replywaits.h"
 
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+
+class ReplyWatchdog;
 
 // The board as the features see it: the open link, sending, the receive tick that runs
 // the reply branches, and the board's identity. Features register their own branches.
@@ -67,6 +70,12 @@ public:
     PulseLimits &limits() { return m_limits; }
     const PulseLimits &limits() const { return m_limits; }
 
+    // How long each exchange waits for the board.
+    const ReplyWaits &replyWaits() const { return m_waits; }
+    void setReplyWaits(const ReplyWaits &waits) { m_waits = waits; }
+    // Feeds the watchdog what arrives and tells it when the link is lost.
+    void watch(ReplyWatchdog &watchdog);
+
     bool donotsend() const { return m_donotsend.isSet(); }
     DonotSend &donotsendFlag() { return m_donotsend; }
     // While the returned scope lives, panel changes are not sent live.
@@ -80,11 +89,17 @@ signals:
     void sent(const QString &text);
     void received(const QString &chunk);
     void identityChanged(const BoardIdentity &identity);
+    // The board stayed silent after the identity query.
+    void identityMissing();
+    // The open link closed (lost, or closed by the user); what was pending from the
+    // board will not come.
+    void linkLost();
 
 private:
     void scheduleRXdata();
     void identitytimerTimer();
     void linkStateChanged();
+    void dropPending();
 
     LinkManager m_links;
     ReceiveDispatcher m_dispatcher;
@@ -96,4 +111,7 @@ private:
     bool m_rxTickQueued = false;
     std::function<bool()> m_batchStreaming;
     bool m_echoSent = true;
+    bool m_wasOpen = false;
+    ReplyWaits m_waits;
+    ReplyWatchdog *m_identityWatch = nullptr;
 };

@@ -95,6 +95,10 @@ LinkFeature::LinkFeature(FeatureHost &host, const AppOptions &options, QWidget *
     connect(&links, &LinkManager::bytesReceived, ColorBoxRX, &SignalLamp::pulse);
     connect(&links, &LinkManager::bytesSent, ColorBoxTX, &SignalLamp::pulse);
     connect(&link, &BoardLink::identityChanged, this, &LinkFeature::applyIdentity);
+    connect(&link, &BoardLink::identityMissing, this, [this] {
+        if (!m_shutdown)
+            m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.NoIdentity")), 3);
+    });
     connect(&link, &BoardLink::sent, this, [this](const QString &text) {
         if (m_debugmode && m_debugForm)
             m_debugForm->appendSent(text);

@@ -178,9 +178,12 @@ void LinkManager::onTcpDisconnected()
 
 void LinkManager::disconnectTcp()
 {
+    const bool wasUp = m_tcpUp;
     m_connecting = false;
     m_connectDeadline.stop();
     resetTcp();
+    if (wasUp)
+        emit tcpClosed();
 }
 
 bool LinkManager::tcpConnected() const

@@ -66,6 +66,7 @@ signals:
     void serialLost(const QString &portName); // the device went away or failed
     void tcpConnectFinished(bool connected);
     void tcpLost(); // the peer closed an established connection
+    void tcpClosed(); // disconnectTcp() ended an established connection
     void dataArrived();
     void bytesReceived(qint64 count);
     void bytesSent(qint64 count);

@@ -11,6 +11,10 @@ BatchDownload::BatchDownload(Link link, QObject *parent)
     : QObject(parent)
     , m_link(std::move(link))
 {
+    connect(&m_answerWatch, &ReplyWatchdog::expired, this, [this] {
+        if (m_busy)
+            fail(UpFileIndex - 1, Failure::NoAnswer, {});
+    });
     // Precise: the block delay is the transfer's only pacing, and a coarse 10 ms timer
     // may fire up to 5 % late on every block.
     TimerDownFile.setSingleShot(true);
@@ -44,6 +48,7 @@ bool BatchDownload::start()
 
 void BatchDownload::stop()
 {
+    m_answerWatch.disarm();
     TimerDownFile.stop();
     TimerDownNextFile.stop();
     UpFileRunning = false;
@@ -95,6 +100,7 @@ void BatchDownload::TimerDownNextFileTimer()
     if (m_link.sendText)
         m_link.sendText(header(name, data.size()));
     UpFileIndex = row + 1;
+    m_answerWatch.arm(m_answerWait);
 }
 
 void BatchDownload::blockRequested()
@@ -119,6 +125,7 @@ void BatchDownload::TimerDownFileTimer()
         emit progress((UpBlockIndex + 1) * 100 / (UpBlockTotal + 1));
         ++UpBlockIndex;
     }
+    m_answerWatch.arm(m_answerWait); // for the next "A" or the confirmation
     if (m_blocksOwed > 0)
         TimerDownFile.start();
 }
@@ -128,6 +135,7 @@ void BatchDownload::fileStored()
     if (!UpFileRunning)
         return;
     TimerDownFile.stop();
+    m_answerWatch.disarm();
     m_blocksOwed = 0;
     UpFileRunning = false;
     UpFileData.clear();

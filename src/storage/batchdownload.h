@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/replywatchdog.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -38,7 +40,8 @@ public:
         CannotOpen,    // detail: the system's words
         CannotRead,    // detail: the system's words
         UnsafeName,    // the name holds a control character
-        NameNotCarried // the open link would change the name's characters
+        NameNotCarried, // the open link would change the name's characters
+        NoAnswer        // the board stopped asking for blocks or never confirmed, or the link closed
     };
     Q_ENUM(Failure)
 
@@ -55,6 +58,10 @@ public:
     void stop();
     // The pause before each header; kNextFileDelay unless a harness hands in its own.
     void setNextFileDelay(std::chrono::milliseconds delay) { TimerDownNextFile.setInterval(delay); }
+    // How long the board may take to ask for a block or to confirm a file.
+    void setAnswerWait(std::chrono::milliseconds wait) { m_answerWait = wait; }
+    // For the link to feed (BoardLink::watch).
+    ReplyWatchdog &answerWatch() { return m_answerWatch; }
     // Between start() and the last confirmation, a failure or stop().
     bool busy() const { return m_busy; }
     // A file has been announced and its blocks are being asked for.
@@ -107,4 +114,8 @@ private:
     QElapsedTimer m_startTime;
     QTimer TimerDownFile;
     QTimer TimerDownNextFile;
+    // The design lets a batch wait for ever on a silent board, with the dialog's Close
+    // button disabled; this bounds every wait for the board.
+    ReplyWatchdog m_answerWatch;
+    std::chrono::milliseconds m_answerWait{5000};
 };

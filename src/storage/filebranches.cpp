@@ -86,7 +86,7 @@ ReplyBranch::Flow FileReadBranch::run(ReceiveState &state)
     // Whatever came is no complete file: drop it rather than fill a cut grid.
     if (text.size() > kMaxText)
         abandon(state, m_hooks.tooLarge);
-    else if (t - m_lastData >= kSilence)
+    else if (t - m_lastData >= (m_hooks.silenceMs ? m_hooks.silenceMs() : kSilence))
         abandon(state, m_hooks.timedOut);
     return Flow::Continue;
 }
@@ -124,10 +124,14 @@ ReplyBranch::Flow JsonFileListBranch::run(ReceiveState &state)
         return Flow::Continue;
     QString &text = state.usbrxdata;
     const bool lineEnd = text.contains(kLineEnd);
-    if (lineEnd && text.contains(Protocol::kJsonFileList))
-        m_listed(text);
-    else if (text.contains(Protocol::kNoFiles))
+    if (const qsizetype marker = text.indexOf(Protocol::kJsonFileList); lineEnd && marker >= 0) {
+        // The list is the object that holds the marker: junk or the cut end of another
+        // reply before it would make the whole text no JSON.
+        const qsizetype open = text.lastIndexOf(u'{', marker);
+        m_listed(open < 0 ? text : text.mid(open));
+    } else if (text.contains(Protocol::kNoFiles)) {
         m_empty();
+    }
     if (lineEnd) {
         text.clear();
         state.readfilelist = false;

@@ -21,6 +21,7 @@ public:
         std::function<void()> timedOut;                 // no "#End" and no data for kSilence
         std::function<void()> tooLarge;                 // more than kMaxText without "#End"
         std::function<qint64()> nowMs;                  // a monotonic clock; steady_clock if unset
+        std::function<qint64()> silenceMs;              // the silence that ends a read; kSilence if unset
     };
     static constexpr qint64 kSilence = 10000;
     // Far above the board's whole flash: a read that grows past it is not a file, and

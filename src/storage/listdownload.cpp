@@ -37,7 +37,7 @@ void ListDownload::start()
     m_lastPercent = -1;
     emit progress(0);
     setBusy(true);
-    downchaoshi.start(kRowTimeoutMs);
+    downchaoshi.start(m_rowTimeoutMs);
     downtimeing.start();
     m_started.start();
 }
@@ -61,7 +61,7 @@ void ListDownload::nextRow()
         // the stream its speed; the timer checks this stamp when it fires instead.
         m_rowSent.start();
         if (!downchaoshi.isActive())
-            downchaoshi.start(kRowTimeoutMs);
+            downchaoshi.start(m_rowTimeoutMs);
     }
     ++m_state.Downhang;
     // ">=": a list that shrank under the transfer still ends it.
@@ -87,7 +87,7 @@ void ListDownload::sendStop()
     emit send(Protocol::downloadStop());
     m_phase = Phase::Confirming;
     // A board that never confirms ends like one that stops asking for rows.
-    downchaoshi.start(kRowTimeoutMs);
+    downchaoshi.start(m_rowTimeoutMs);
 }
 
 void ListDownload::stored(const QString &number)
@@ -115,8 +115,8 @@ void ListDownload::downtimeingTimer()
 
 void ListDownload::downchaoshiTimer()
 {
-    if (m_phase == Phase::Streaming && m_rowSent.isValid() && m_rowSent.elapsed() < kRowTimeoutMs) {
-        downchaoshi.start(int(kRowTimeoutMs - m_rowSent.elapsed()));
+    if (m_phase == Phase::Streaming && m_rowSent.isValid() && m_rowSent.elapsed() < m_rowTimeoutMs) {
+        downchaoshi.start(int(m_rowTimeoutMs - m_rowSent.elapsed()));
         return;
     }
     m_state.DownStart = false;
@@ -127,6 +127,14 @@ void ListDownload::downchaoshiTimer()
     setFastPace(false);
     setBusy(false);
     emit timedOut();
+}
+
+void ListDownload::linkLost()
+{
+    if (!m_busy || m_phase == Phase::Idle)
+        return;
+    m_rowSent.invalidate();
+    downchaoshiTimer();
 }
 
 void ListDownload::stopTimers()

@@ -38,6 +38,11 @@ public:
     // The board confirmed with the number of stored rows.
     void stored(const QString &number);
 
+    // The row and confirmation time-out; kRowTimeoutMs unless a harness hands in its own.
+    void setRowTimeout(int ms) { m_rowTimeoutMs = ms; }
+    // The link closed: a transfer that runs ends as on its time-out, at once.
+    void linkLost();
+
     Phase phase() const { return m_phase; }
     bool busy() const { return m_busy; }
     // Seconds since the last start (shared with the erase timing).
@@ -83,6 +88,7 @@ private:
     bool m_busy = false;
     bool m_fast = false;
     int m_lastPercent = -1;
+    int m_rowTimeoutMs = kRowTimeoutMs;
     QElapsedTimer m_started;
     QElapsedTimer m_rowSent; // the last row went out
 

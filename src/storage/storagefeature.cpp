@@ -7,6 +7,8 @@
 #include "link/markerbranch.h"
 #include "storage/batchdownloadbranch.h"
 #include "storage/boardfilelist.h"
+#include "storage/boardfilerequests.h"
+#include "link/replywatchdog.h"
 #include "storage/boardfilemodel.h"
 #include "storage/boardfilenames.h"
 #include "storage/downloadbranches.h"
@@ -25,9 +27,12 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -60,6 +65,16 @@ StorageFeature::StorageFeature(FeatureHost &host, EditorFeature &editor, QObject
                                   [this](const QByteArray &bytes) { return m_host.link().sendBytes(bytes); },
                                   [this](const QString &text) { return m_host.link().carriesText(text); }})
 {
+    m_requests = new BoardFileRequests(
+        host.link().state(), [this] { return m_host.link().replyWaits(); }, this);
+    for (ReplyWatchdog *watchdog : m_requests->watchdogs())
+        host.link().watch(*watchdog);
+    connect(m_requests, &BoardFileRequests::listMissing, this, [this] { toast("Tmain.FileListTimeOut", 3); });
+    connect(m_requests, &BoardFileRequests::noReply, this, [this] { toast("Tmain.NoReply", 3); });
+    connect(m_requests, &BoardFileRequests::eraseUnfinished, this, [this] {
+        toast("Tmain.FormatNoEnd", 3);
+        requestFileList(); // the grid was emptied at the start of the erase
+    });
     buildFileTab();
     buildMenus();
     connectDownload();
@@ -103,7 +118,11 @@ void StorageFeature::buildFileTab()
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(4, 3, 4, 3);
     bar->addWidget(btnopenwithcmd);
-    bar->addStretch(1);
+    LabelReadFile = new QLabel;
+    LabelReadFile->setObjectName(key("LabelReadFile"));
+    LabelReadFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bar->addSpacing(8);
+    bar->addWidget(LabelReadFile, 1);
     auto *right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
@@ -126,14 +145,15 @@ void StorageFeature::buildMenus()
         return a;
     };
     add(MenuFile, "menufileRefresh", QStringLiteral("刷新"), &StorageFeature::menufileRefreshClick);
-    add(MenuFile, "Menufilerename", QStringLiteral("重命名"), &StorageFeature::MenufilerenameClick);
-    add(MenuFile, "menufilerun", QStringLiteral("运行"), &StorageFeature::menufilerunClick);
+    m_fileActions << add(MenuFile, "Menufilerename", QStringLiteral("重命名"), &StorageFeature::MenufilerenameClick);
+    m_runActions << add(MenuFile, "menufilerun", QStringLiteral("运行"), &StorageFeature::menufilerunClick);
     add(MenuFile, "Menuinputcmd", QStringLiteral("输入命令"), &StorageFeature::MenuinputcmdClick);
-    add(MenuFile, "Menufileopen", QStringLiteral("读取"), &StorageFeature::MenufileopenClick);
-    add(MenuFile, "Menufiledel", QStringLiteral("删除"), &StorageFeature::MenufiledelClick);
+    m_fileActions << add(MenuFile, "Menufileopen", QStringLiteral("读取"), &StorageFeature::MenufileopenClick);
+    m_fileActions << add(MenuFile, "Menufiledel", QStringLiteral("删除"), &StorageFeature::MenufiledelClick);
     add(MenuFile, "Menufiledelall", QStringLiteral("格式化"), &StorageFeature::MenufiledelallClick);
     MenuFile->addSeparator();
-    add(MenuFile, "menufilesetoffline", QStringLiteral("设为脱机运行"), &StorageFeature::menufilesetofflineClick);
+    m_runActions << add(MenuFile, "menufilesetoffline", QStringLiteral("设为脱机运行"),
+                        &StorageFeature::menufilesetofflineClick);
     add(MenuFile, "menufilenosetoffline", QStringLiteral("取消脱机运行"), &StorageFeature::menufilenosetofflineClick);
     add(MenuFile, "MenuUpFile", QStringLiteral("批量下载文件"), &StorageFeature::MenuUpFileClick);
 
@@ -143,7 +163,10 @@ void StorageFeature::buildMenus()
     add(Menureaddata, "MenuItem41", QStringLiteral("清空"), &StorageFeature::MenuItem13Click);
 
     connect(GridFile, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { MenuFile->popup(GridFile->viewport()->mapToGlobal(pos)); });
+            [this](const QPoint &pos) {
+                updateFileActions();
+                MenuFile->popup(GridFile->viewport()->mapToGlobal(pos));
+            });
     connect(StringGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { Menureaddata->popup(StringGrid1->viewport()->mapToGlobal(pos)); });
     connect(GridFile, &QAbstractItemView::doubleClicked, this, &StorageFeature::MenufileopenClick);
@@ -194,12 +217,14 @@ void StorageFeature::connectDownload()
                      [](TMsgDlgBtn) {});
     });
     connect(m_download, &ListDownload::fileListWanted, this, &StorageFeature::requestFileList);
+    connect(&link, &BoardLink::linkLost, m_download, &ListDownload::linkLost);
     connect(btndown, &QPushButton::clicked, this, &StorageFeature::btndownClick);
 }
 
 void StorageFeature::connectBatch()
 {
     m_host.link().setBatchTest([this] { return m_batch.busy(); });
+    m_host.link().watch(m_batch.answerWatch());
     connect(&m_batch, &BatchDownload::started, this, [this] { m_host.progress().setPercent(0); });
     connect(&m_batch, &BatchDownload::progress, this, [this](int percent) { m_host.progress().setPercent(percent); });
     connect(&m_batch, &BatchDownload::finished, this, [this](qint64 elapsedMs) {
@@ -230,6 +255,7 @@ void StorageFeature::installBranches()
     read.read = [this](const QStringList &lines) { ReadData->setLines(lines); };
     read.timedOut = [this] { toast("Tmain.FileReadTimeOut", 3); };
     read.tooLarge = [this] { toast("Tmain.FileReadTooLarge", 3); };
+    read.silenceMs = [this] { return qint64(m_host.link().replyWaits().fileRead.count()); };
     link.addBranch(std::make_unique<FileReadBranch>(std::move(read)));
 
     link.addBranch(std::make_unique<DownloadRowBranch>([this] { m_download->nextRow(); }));
@@ -239,11 +265,17 @@ void StorageFeature::installBranches()
         link.addBranch(std::make_unique<MarkerBranch>(step, QString(text), std::move(action)));
     };
     marker(DispatchStep::FileDeleted, Protocol::kFileDeleted, [this] {
+        if (!m_deleting.isEmpty() && m_deleting == m_shownFile)
+            clearReadPane();
+        m_deleting.clear();
+        m_requests->confirmed();
         toast("Tmain.FileDelOK", 2);
         refreshSoon();
     });
     marker(DispatchStep::FormatStarted, Protocol::kFormatStarted, [this] {
         FileList->clear();
+        clearReadPane();
+        m_requests->eraseStarted();
         m_formatStarted.start();
         toast("Tmain.StartFormat", 60);
     });
@@ -251,15 +283,28 @@ void StorageFeature::installBranches()
         if (!m_host.held().DonotTipAGF)
             toast("Tmain.AGF", 2);
     });
-    marker(DispatchStep::FileRenamed, Protocol::kFileRenamed, [this] { refreshSoon(); });
-    marker(DispatchStep::OfflineEnabled, Protocol::kOfflineEnabled, [this] { toast("Tmain.EnableOK", 2); });
+    marker(DispatchStep::FileRenamed, Protocol::kFileRenamed, [this] {
+        m_requests->confirmed();
+        if (!m_renamingFrom.isEmpty() && BoardFileNames::base(m_shownFile) == m_renamingFrom)
+            showReadFile(m_renamingTo + m_shownFile.mid(m_renamingFrom.size()));
+        m_renamingFrom.clear();
+        refreshSoon();
+    });
+    marker(DispatchStep::OfflineEnabled, Protocol::kOfflineEnabled, [this] {
+        m_requests->confirmed();
+        toast("Tmain.EnableOK", 2);
+    });
     marker(DispatchStep::FormatDone, Protocol::kFormatDone, [this] {
+        m_requests->eraseDone();
         const double minutes = m_formatStarted.isValid() ? double(m_formatStarted.elapsed()) / 60000.0 : 0.0;
         m_host.DebugLog(QStringLiteral("格式化时间：") + QString::number(minutes, 'f', 3) + QStringLiteral("分"));
         refreshSoon();
         toast("Tmain.FormatOK", 2);
     });
-    marker(DispatchStep::OfflineDisabled, Protocol::kOfflineDisabled, [this] { toast("Tmain.DisableOK", 2); });
+    marker(DispatchStep::OfflineDisabled, Protocol::kOfflineDisabled, [this] {
+        m_requests->confirmed();
+        toast("Tmain.DisableOK", 2);
+    });
     link.addBranch(std::make_unique<LineFileListBranch>([this] {
         FileList->clear();
         toast("Tmain.ReadFileListing", 1);
@@ -291,6 +336,36 @@ void StorageFeature::SetLanguage(const LanguagePass &pass)
                         pass.header(key("StringColumn2"), ReadData->header(CommandListModel::ColumnCmd)));
     pass.applyToMenu(MenuFile->actions());
     pass.applyToMenu(Menureaddata->actions());
+    LabelReadFile->setText(readPaneHeading());
+}
+
+QString StorageFeature::readPaneHeading() const
+{
+    return m_shownFile.isEmpty() ? QString()
+                                 : m_host.LangString(QStringLiteral("Tmain.ReadPaneFile")).arg(m_shownFile);
+}
+
+void StorageFeature::showReadFile(const QString &name)
+{
+    m_shownFile = name;
+    LabelReadFile->setText(readPaneHeading());
+}
+
+void StorageFeature::clearReadPane()
+{
+    ReadData->clear();
+    showReadFile(QString());
+}
+
+void StorageFeature::updateFileActions()
+{
+    const int row = GridFile->highlightedRow();
+    const bool file = row >= 0;
+    const bool group = file && FileList->file(row).name.contains(Protocol::kTxtSuffix);
+    for (QAction *a : std::as_const(m_fileActions))
+        a->setEnabled(file);
+    for (QAction *a : std::as_const(m_runActions))
+        a->setEnabled(group);
 }
 
 void StorageFeature::saveAtShutdown(Values &values)
@@ -300,7 +375,8 @@ void StorageFeature::saveAtShutdown(Values &values)
 
 void StorageFeature::requestFileList()
 {
-    m_host.link().SendData(Protocol::fileListRequest());
+    if (m_host.link().SendData(Protocol::fileListRequest()))
+        m_requests->listRequested();
     m_host.link().state().readfilelist = true;
 }
 
@@ -309,8 +385,14 @@ void StorageFeature::readfilename(const QString &Data)
     const BoardFileList::Result list = BoardFileList::parse(Data);
     if (list.status == BoardFileList::Status::Invalid)
         toast("Tmain.FileListInvalid", 3);
-    if (list.status == BoardFileList::Status::Ok)
-        FileList->setFiles(list.files);
+    if (list.status != BoardFileList::Status::Ok)
+        return;
+    FileList->setFiles(list.files);
+    // A file gone from the board, however it went, is not shown as if it were there.
+    const bool shownStillThere = std::any_of(list.files.cbegin(), list.files.cend(),
+                                             [this](const BoardFile &f) { return f.name == m_shownFile; });
+    if (!m_shownFile.isEmpty() && !shownStillThere)
+        clearReadPane();
 }
 
 void StorageFeature::btndownClick()
@@ -321,12 +403,13 @@ void StorageFeature::btndownClick()
         toast("Tmain.Listisempty", 2);
         return;
     }
+    m_download->setRowTimeout(int(m_host.link().replyWaits().downloadRow.count()));
     m_download->start();
 }
 
 bool StorageFeature::selectedBoardFile(QString &name)
 {
-    const int row = GridFile->selectedRow();
+    const int row = GridFile->highlightedRow();
     if (row < 0)
         return false;
     name = FileList->file(row).name;
@@ -355,6 +438,7 @@ void StorageFeature::MenufileopenClick()
     if (!m_host.link().LinkIsOpen() || !selectedBoardFile(name))
         return;
     ReadData->clear();
+    showReadFile(name);
     m_host.link().SendData(Protocol::fileRead(name));
     m_host.link().state().Freadbtn = true;
 }
@@ -373,7 +457,7 @@ void StorageFeature::btnopenwithcmdClick()
 
 void StorageFeature::runStoredFile(bool offline)
 {
-    const int row = GridFile->selectedRow();
+    const int row = GridFile->highlightedRow();
     if (row < 0 || !FileList->file(row).name.contains(Protocol::kTxtSuffix))
         return;
     QString name;
@@ -390,8 +474,12 @@ void StorageFeature::runStoredFile(bool offline)
                        toast("Tmain.EnterTimes", 3);
                        return;
                    }
-                   m_host.link().SendData(offline ? Protocol::enableOffline(base, times)
-                                                  : Protocol::runFile(base, times));
+                   // A run answers when it has finished, which may take minutes: only the
+                   // offline setting has a confirmation to wait for.
+                   if (m_host.link().SendData(offline ? Protocol::enableOffline(base, times)
+                                                      : Protocol::runFile(base, times))
+                       && offline)
+                       m_requests->confirmationAwaited();
                });
 }
 
@@ -407,7 +495,8 @@ void StorageFeature::menufilesetofflineClick()
 
 void StorageFeature::menufilenosetofflineClick()
 {
-    m_host.link().SendData(Protocol::disableOffline());
+    if (m_host.link().SendData(Protocol::disableOffline()))
+        m_requests->confirmationAwaited();
 }
 
 void StorageFeature::MenufiledelClick()
@@ -419,11 +508,15 @@ void StorageFeature::MenufiledelClick()
         toast("Tmain.Sysfilecanotdel", 2);
         return;
     }
-    fxMessageDlg(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DoYouDel")),
+    // The question names the file: "this file?" alone has removed the wrong one before.
+    fxMessageDlg(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DoYouDelFile")).arg(name),
                  TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbOK,
                  [this, name](TMsgDlgBtn button) {
-                     if (button == TMsgDlgBtn::mbYes)
-                         m_host.link().SendData(Protocol::fileDelete(name));
+                     if (button != TMsgDlgBtn::mbYes)
+                         return;
+                     m_deleting = name;
+                     if (m_host.link().SendData(Protocol::fileDelete(name)))
+                         m_requests->confirmationAwaited();
                  });
 }
 
@@ -439,7 +532,10 @@ void StorageFeature::MenufilerenameClick()
                [this, base](const QString &value, TMsgDlgBtn button) {
                    if (button != TMsgDlgBtn::mbYes || value.isEmpty() || !typedTextUsable(value))
                        return;
-                   m_host.link().SendData(Protocol::fileRename(base, value));
+                   m_renamingFrom = base;
+                   m_renamingTo = value;
+                   if (m_host.link().SendData(Protocol::fileRename(base, value)))
+                       m_requests->confirmationAwaited();
                });
 }
 
@@ -450,8 +546,8 @@ void StorageFeature::MenufiledelallClick()
     fxMessageDlg(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DoYouFormat")),
                  TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbOK,
                  [this](TMsgDlgBtn button) {
-                     if (button == TMsgDlgBtn::mbYes)
-                         m_host.link().SendData(Protocol::format());
+                     if (button == TMsgDlgBtn::mbYes && m_host.link().SendData(Protocol::format()))
+                         m_requests->confirmationAwaited();
                  });
 }
 
@@ -475,7 +571,7 @@ void StorageFeature::MenureadfilecopyClick()
 
 void StorageFeature::MenuItem13Click()
 {
-    ReadData->clear();
+    clearReadPane();
 }
 
 void StorageFeature::MenuUpFileClick()
@@ -484,5 +580,6 @@ void StorageFeature::MenuUpFileClick()
     host.language = m_host.language();
     host.linkIsOpen = [this] { return m_host.link().LinkIsOpen(); };
     host.transfer = &m_batch;
+    m_batch.setAnswerWait(m_host.link().replyWaits().batchBlock);
     ShowUpFilesFrame(m_host.messageLayer(), std::move(host));
 }

@@ -10,8 +10,11 @@ class BoardFileModel;
 class CommandListModel;
 class EditorFeature;
 class FeatureHost;
+class BoardFileRequests;
 class ListDownload;
 class ListGrid;
+class QAction;
+class QLabel;
 class QAction;
 class QMenu;
 class QPushButton;
@@ -69,6 +72,12 @@ private:
     bool selectedBoardFile(QString &name);
     // Run and set-offline: the command for the selected file and the typed count.
     void runStoredFile(bool offline);
+    // The file entries of the popup act on the highlighted file only.
+    void updateFileActions();
+    // The read pane and its heading naming the file it shows.
+    void showReadFile(const QString &name);
+    void clearReadPane();
+    QString readPaneHeading() const;
     // False, with a toast, for typed text that would not stay one command line.
     bool typedTextUsable(const QString &text);
     void toast(const char *key, int seconds);
@@ -78,6 +87,7 @@ private:
     EditorFeature &m_editor;
     BatchDownload m_batch;
     ListDownload *m_download = nullptr;
+    BoardFileRequests *m_requests = nullptr;
     QWidget *m_tab = nullptr;
     BoardFileModel *FileList = nullptr;
     CommandListModel *ReadData = nullptr;
@@ -86,6 +96,12 @@ private:
     QMenu *MenuFile = nullptr;
     QMenu *Menureaddata = nullptr;
     QPushButton *btnopenwithcmd = nullptr;
+    QLabel *LabelReadFile = nullptr;
+    QList<QAction *> m_fileActions;    // need a highlighted file
+    QList<QAction *> m_runActions;     // need a highlighted action group (.txt)
+    QString m_shownFile;               // the board file the read pane shows
+    QString m_deleting;                // the file of the delete sent last
+    QString m_renamingFrom, m_renamingTo;
     QElapsedTimer m_formatStarted;
     QElapsedTimer m_rowShown; // when the download last selected its row
 };

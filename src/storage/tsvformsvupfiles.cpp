@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -258,6 +259,9 @@ void TsvFormsvUpFiles::onFailed(int row, BatchDownload::Failure failure, const Q
         break;
     case BatchDownload::Failure::NameNotCarried:
         message = LangString(QStringLiteral("TsvFormsvUpFiles.FileNameNotCarried")).arg(detail);
+        break;
+    case BatchDownload::Failure::NoAnswer:
+        message = LangString(QStringLiteral("TsvFormsvUpFiles.NoAnswer")).arg(QFileInfo(path).fileName());
         break;
     }
     fxMessageDlg(m_layer, message, TMsgDlgType::mtError, msgDlgButtons({TMsgDlgBtn::mbOK}), TMsgDlgBtn::mbOK);

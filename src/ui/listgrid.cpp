@@ -110,6 +110,12 @@ int ListGrid::selectedRow() const
     return model() && row >= 0 && row < model()->rowCount() ? row : -1;
 }
 
+int ListGrid::highlightedRow() const
+{
+    const int row = selectedRow();
+    return row >= 0 && selectionModel() && selectionModel()->isRowSelected(row, QModelIndex()) ? row : -1;
+}
+
 void ListGrid::selectRow(int row)
 {
     if (!model() || row < 0 || row >= model()->rowCount())

@@ -27,6 +27,9 @@ public:
 
     // The selected row: the current row when it lies within the list, else -1.
     int selectedRow() const;
+    // The row the user sees highlighted: the current row only while it is also
+    // selected, else -1. Acting on a current row that is not shown would surprise.
+    int highlightedRow() const;
     // Makes row the current, selected row and scrolls it into view.
     void selectRow(int row);
 

@@ -36,6 +36,7 @@ struct BoardSettingsFixture
     bool optionsOpen = true;
     bool mpuOpen = true;
     qint64 clock = 0;
+    ReplyWaits waits; // the program's own unless a test shortens them
     BoardIdentity identity;
     QString settingsFolder = dir.path();
     std::unique_ptr<BoardSettingsController> controller;
@@ -63,6 +64,8 @@ struct BoardSettingsFixture
         h.settingsFolder = settingsFolder;
         h.receive = &dispatcher.state();
         h.nowMs = [this] { return clock; };
+        h.connected = [this] { return link; };
+        h.waits = [this] { return waits; };
         controller = std::make_unique<BoardSettingsController>(std::move(h));
         controller->setDialogGates([this] { return optionsOpen; }, [this] { return mpuOpen; });
         for (auto &branch : controller->takeBranches())

@@ -2,7 +2,10 @@
 // dispatcher chunk by chunk.
 #include "boardsettingsfixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
+
+Q_DECLARE_METATYPE(std::function<void(BoardSettingsController &)>)
 
 namespace {
 
@@ -35,6 +38,48 @@ class TestBoardSettingsReplies final : public QObject
 
 private slots:
     // open: O = options dialog, M = fall-sensor dialog.
+    // Every setting that the board confirms: a silent board is reported once, a board
+    // that answers is not, and nothing is awaited without a link.
+    void unansweredSettingIsReported_data()
+    {
+        using Send = std::function<void(BoardSettingsController &)>;
+        QTest::addColumn<Send>("send");
+        QTest::addColumn<QString>("answer");
+        const QStringList keys(12, QStringLiteral("#0GC1"));
+        const Send ps2 = [keys](BoardSettingsController &c) { c.ps2btnokClick(keys); };
+        const Send nrf = [keys](BoardSettingsController &c) { c.Button8Click(keys); };
+        const Send mpu = [](BoardSettingsController &c) { c.Button7Click(5, -3, 10, QStringLiteral("#1GC1")); };
+        const Send baud = [](BoardSettingsController &c) { c.baudClick(2, QStringLiteral("38400")); };
+        const Send buzzer = [](BoardSettingsController &c) { c.CheckBoxFMQClick(false); };
+        QTest::newRow("PS2 map") << ps2 << "PS2+OK\r\n";
+        QTest::newRow("NRF24 map") << nrf << "Nrf24L01+OK\r\n";
+        QTest::newRow("fall sensor") << mpu << "Mpu.1.+OK\r\n";
+        QTest::newRow("baud rate") << baud << "Baud2+38400+OK\r\n";
+        QTest::newRow("buzzer") << buzzer << "FMQENABLE\r\n";
+    }
+    void unansweredSettingIsReported()
+    {
+        using Send = std::function<void(BoardSettingsController &)>;
+        QFETCH(Send, send);
+        QFETCH(QString, answer);
+        const Notice noReply{QStringLiteral("Tmain.NoReply"), {}, 3};
+        for (const int round : {0, 1, 2}) { // silent, answered, no link
+            BoardSettingsFixture f;
+            f.waits.confirmation = std::chrono::milliseconds(50);
+            f.link = round != 2;
+            QSignalSpy expired(&f.controller->confirmationWatch(), &ReplyWatchdog::expired);
+            send(*f.controller);
+            if (round == 1)
+                f.tick(answer);
+            ReplyWatchdog clock; // far past the wait when it ends
+            QSignalSpy clockSpy(&clock, &ReplyWatchdog::expired);
+            clock.arm(std::chrono::milliseconds(300));
+            QTRY_COMPARE(clockSpy.size(), 1);
+            QCOMPARE(f.notices.count(noReply), round == 0 ? 1 : 0);
+            QCOMPARE(expired.size(), round == 0 ? 1 : 0);
+        }
+    }
+
     void replies_data()
     {
         QTest::addColumn<QString>("open");

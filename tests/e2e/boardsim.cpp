@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 BoardSim::BoardSim(QStringList args)
     : m_args(std::move(args))
 {
@@ -26,6 +29,9 @@ bool BoardSim::start(bool tcp, bool pty)
     args << QStringLiteral("--timelog") << m_dir.filePath(QStringLiteral("time.log")) << QStringLiteral("--log")
          << m_dir.filePath(QStringLiteral("rx.log"));
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that aborts must not leave its board behind: it would hold the test's
+    // stderr open, and the runner would wait for it until its time-out.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process.start(QStringLiteral(KORVAND_BIN_DIR "/korvand-board-sim"), args);
     if (!m_process.waitForStarted(5000))
         return false;

@@ -198,6 +198,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->storage().readData()->lines(), QStringList({"#1P1500T1000", "", "#2P1600T500"}), 5000);
         QVERIFY(!w->link().dispatcher().state().Freadbtn);
         QCOMPARE(w->storage().readData()->data(w->storage().readData()->index(2, 0)).toString(), QStringLiteral("03"));
+        auto *heading = probe.child<QLabel>("LabelReadFile");
+        QCOMPARE(heading->text(), QStringLiteral("File: 3.txt"));
         probe.child<QTabWidget>("TabControl1")->setCurrentIndex(1);
         QTest::mouseClick(probe.child<QPushButton>("btnopenwithcmd"), Qt::LeftButton);
         QCOMPARE(w->editor().commandList()->lines(), QStringList({"#1P1500T1000", "", "#2P1600T500"}));
@@ -224,6 +226,36 @@ private slots:
         QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("walk")));
         QTRY_COMPARE_WITH_TIMEOUT(names(w->storage().boardFiles()), QStringList({"conf", "walk.txt"}), 5000);
         QVERIFY(sim.receivedLines().contains(QStringLiteral("#FRname-3.txt-walk.txt")));
+        QCOMPARE(heading->text(), QStringLiteral("File: walk.txt"));
+
+        // A current row the list does not highlight is no choice: the popup's file
+        // entries are off and the handlers do nothing.
+        auto *grid = probe.child<ListGrid>("GridFile");
+        QVERIFY(selectFile(w, QStringLiteral("walk.txt")));
+        grid->clearSelection();
+        QCOMPARE(grid->selectedRow(), 1);
+        auto *menu = probe.child<QMenu>("MenuFile");
+        emit grid->customContextMenuRequested(QPoint(5, 200));
+        QTRY_VERIFY(menu->isVisible());
+        for (const char *entry : {"Menufileopen", "Menufiledel", "Menufilerename", "menufilerun", "menufilesetoffline"})
+            QVERIFY2(!probe.child<QAction>(entry)->isEnabled(), entry);
+        QVERIFY(probe.child<QAction>("Menufiledelall")->isEnabled());
+        menu->close();
+        const int sentBefore = int(sim.receivedLines().size());
+        for (void (StorageFeature::*op)() :
+             {&StorageFeature::MenufileopenClick, &StorageFeature::MenufiledelClick,
+              &StorageFeature::MenufilerenameClick, &StorageFeature::menufilerunClick}) {
+            (w->storage().*op)();
+            QVERIFY(!TMsgFrame::CurrentMsgFrame());
+        }
+        QVERIFY(sim.syncWith(w->link()));
+        QCOMPARE(sim.receivedLines().size(), sentBefore);
+        QVERIFY(selectFile(w, QStringLiteral("walk.txt")));
+        emit grid->customContextMenuRequested(QPoint(5, 5));
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(probe.child<QAction>("Menufiledel")->isEnabled());
+        QVERIFY(probe.child<QAction>("menufilerun")->isEnabled());
+        menu->close();
 
         // The settings file is protected.
         QVERIFY(selectFile(w, QStringLiteral("conf")));
@@ -236,17 +268,27 @@ private slots:
         // Delete after confirmation.
         QVERIFY(selectFile(w, QStringLiteral("walk.txt")));
         w->storage().MenufiledelClick();
-        QCOMPARE(message(), QStringLiteral("Are you sure you want to delete this file?"));
+        QCOMPARE(message(), QStringLiteral("Are you sure you want to delete the file \"walk.txt\"?"));
         QVERIFY(answer(TMsgDlgBtn::mbYes));
         QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("File deleted successfully"), 5000);
+        // The pane showed the deleted file: it empties.
+        QCOMPARE(w->storage().readData()->count(), 0);
+        QCOMPARE(heading->text(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(names(w->storage().boardFiles()), QStringList({"conf"}), 5000);
         QVERIFY(!QFile::exists(storage.filePath(QStringLiteral("walk.txt"))));
 
         // Format: the list empties, the long toast shows, the board finishes, the list comes back.
+        // The pane empties with the storage.
+        QVERIFY(selectFile(w, QStringLiteral("conf")));
+        w->storage().MenufileopenClick();
+        QTRY_VERIFY_WITH_TIMEOUT(w->storage().readData()->count() > 0 && !w->link().dispatcher().state().Freadbtn, 5000);
+        QCOMPARE(heading->text(), QStringLiteral("File: conf"));
         w->storage().MenufiledelallClick();
         QVERIFY(answer(TMsgDlgBtn::mbYes));
         QTRY_VERIFY_WITH_TIMEOUT(probe.toast().startsWith(QLatin1StringView("Start formatting")), 5000);
         QVERIFY(w->storage().boardFiles()->files().isEmpty());
+        QCOMPARE(w->storage().readData()->count(), 0);
+        QCOMPARE(heading->text(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("Format Success"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(names(w->storage().boardFiles()), QStringList({"conf"}), 5000);
 

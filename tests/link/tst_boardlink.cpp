@@ -1,9 +1,15 @@
 // The board link's rules that features rely on: quiet scopes, live sends held while a
 // transfer streams, and sends without a link.
 #include "link/boardlink.h"
+#include "link/replywatchdog.h"
 
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+
+using namespace std::chrono_literals;
 
 class TestBoardLink final : public QObject
 {
@@ -59,6 +65,59 @@ private slots:
         QVERIFY(!link.SendData(QStringLiteral("#STOP\r\n")));
         QCOMPARE(mustLink.count(), 2);
         QCOMPARE(sent.count(), 1); // the monitor still shows what was meant to go out
+    }
+
+    // A board that keeps silent after the identity query is reported once; a board that
+    // goes away mid-exchange leaves nothing pending: a reconnected board starts clean.
+    void silentBoardAndLostLink_data()
+    {
+        QTest::addColumn<bool>("peerCloses");
+        QTest::newRow("peer closes") << true;
+        QTest::newRow("user disconnects") << false;
+    }
+    void silentBoardAndLostLink()
+    {
+        QFETCH(bool, peerCloses);
+        QTcpServer board;
+        QVERIFY(board.listen(QHostAddress::LocalHost));
+        QPointer<QTcpSocket> peer;
+        connect(&board, &QTcpServer::newConnection, this, [&] { peer = board.nextPendingConnection(); });
+
+        BoardLink link;
+        ReplyWaits waits;
+        waits.identity = 100ms;
+        link.setReplyWaits(waits);
+        QSignalSpy missing(&link, &BoardLink::identityMissing);
+        QSignalSpy lost(&link, &BoardLink::linkLost);
+        ReplyWatchdog pending;
+        link.watch(pending);
+        QSignalSpy expired(&pending, &ReplyWatchdog::expired);
+
+        link.links().connectTcp(QStringLiteral("127.0.0.1"), board.serverPort());
+        QTRY_VERIFY(link.isOpen() && peer);
+        QTRY_VERIFY(peer->bytesAvailable() > 0); // the identity query
+        peer->write("#Veri+UART+O");               // cut short: no line end ever comes
+        QTRY_COMPARE(missing.size(), 1);
+        // The fragment goes with the wait; it would take the next reply's line as its own.
+        QVERIFY(link.state().usbrxdata.isEmpty());
+        QVERIFY(link.identity().firmwareversion.isEmpty());
+
+        // Half a file read and a list request are pending when the link goes.
+        pending.arm(1h);
+        link.state().Freadbtn = true;
+        link.state().readfilelist = true;
+        peer->write("#Start\r\n#1P1500");
+        QTRY_VERIFY(link.state().usbrxdata.contains(QLatin1String("#1P1500")));
+        if (peerCloses)
+            peer->abort();
+        else
+            link.links().disconnectTcp();
+        QTRY_COMPARE(lost.size(), 1);
+        QVERIFY(!link.state().Freadbtn && !link.state().readfilelist && !link.state().readsetbtn);
+        QVERIFY(link.state().usbrxdata.isEmpty());
+        QCOMPARE(expired.size(), 1);
+        QCOMPARE(expired.at(0).at(0).value<ReplyWatchdog::Cause>(), ReplyWatchdog::Cause::LinkLost);
+        QCOMPARE(missing.size(), 1); // a closed link is no silent board
     }
 };
 

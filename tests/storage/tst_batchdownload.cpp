@@ -247,6 +247,47 @@ private slots:
         QCOMPARE(wire.blocks.size(), blocks);
     }
 
+    // The board stops asking for blocks, never confirms, or the link closes: the batch
+    // ends with NoAnswer at the file it was on, and no later block or header goes out.
+    void silentBoardEndsTheBatch_data()
+    {
+        QTest::addColumn<int>("blocksAnswered");
+        QTest::addColumn<bool>("linkLost");
+        QTest::newRow("no block asked") << 0 << false;
+        QTest::newRow("stops after a block") << 1 << false;
+        QTest::newRow("no confirmation") << 3 << false;
+        QTest::newRow("link lost") << 1 << true;
+    }
+    void silentBoardEndsTheBatch()
+    {
+        QFETCH(int, blocksAnswered);
+        QFETCH(bool, linkLost);
+        Wire wire;
+        BatchDownload up(wire.link());
+        up.setAnswerWait(std::chrono::milliseconds(linkLost ? 3600000 : 150));
+        up.setNextFileDelay(std::chrono::milliseconds(1));
+        QSignalSpy failed(&up, &BatchDownload::failed);
+        up.setFiles({writeFile(QStringLiteral("q1.txt"), fileBytes(2500)),
+                     writeFile(QStringLiteral("q2.txt"), fileBytes(10))});
+        QVERIFY(up.start());
+        QTRY_COMPARE(wire.texts.size(), 1);
+        for (int i = 0; i < blocksAnswered; ++i) {
+            up.blockRequested();
+            QTRY_COMPARE(wire.blocks.size(), i + 1);
+        }
+        if (linkLost)
+            up.answerWatch().linkLost();
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
+        QCOMPARE(failed.at(0).at(0).toInt(), 0);
+        QCOMPARE(failed.at(0).at(1).value<BatchDownload::Failure>(), BatchDownload::Failure::NoAnswer);
+        QVERIFY(!up.busy());
+        QVERIFY(!up.isArmed());
+        up.blockRequested();
+        QCoreApplication::processEvents();
+        QCOMPARE(wire.blocks.size(), blocksAnswered);
+        QCOMPARE(wire.texts.size(), 1);
+    }
+
     void refusedFileStopsTheBatch_data()
     {
         QTest::addColumn<QString>("name"); // of the second file; empty: a missing file

@@ -89,20 +89,30 @@ private slots:
     void everyEndGivesTheListBack_data()
     {
         QTest::addColumn<int>("rowsAnswered");
-        QTest::newRow("no answer to #Down") << 0;
-        QTest::newRow("board stops asking") << 1;
-        QTest::newRow("no confirmation after #Stop") << 2;
+        QTest::addColumn<bool>("linkLost");
+        QTest::newRow("no answer to #Down") << 0 << false;
+        QTest::newRow("board stops asking") << 1 << false;
+        QTest::newRow("no confirmation after #Stop") << 2 << false;
+        QTest::newRow("link lost while rows stream") << 1 << true;
+        QTest::newRow("link lost awaiting the confirmation") << 2 << true;
     }
     void everyEndGivesTheListBack()
     {
         QFETCH(int, rowsAnswered);
+        QFETCH(bool, linkLost);
         Fixture f;
         f.rows = {QStringLiteral("#1P1500T100"), QStringLiteral("#1P1600T100")};
         QSignalSpy timedOut(&f.download, &ListDownload::timedOut);
         f.download.start();
         for (int i = 0; i < rowsAnswered; ++i)
             f.download.nextRow();
-        QVERIFY(timedOut.wait(ListDownload::kRowTimeoutMs + 3000));
+        if (linkLost) {
+            if (rowsAnswered == 2)
+                QTRY_COMPARE(f.download.phase(), ListDownload::Phase::Confirming);
+            f.download.linkLost(); // ends it at once, not after the time-out
+            QCOMPARE(timedOut.size(), 1);
+        }
+        QVERIFY(timedOut.size() == 1 || timedOut.wait(ListDownload::kRowTimeoutMs + 3000));
         QCOMPARE(timedOut.size(), 1);
         QVERIFY(!f.download.busy());
         QVERIFY(!f.state.DownStart);

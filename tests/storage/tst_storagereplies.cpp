@@ -77,6 +77,9 @@ private slots:
         QTest::newRow("list after a request") << "L" << QStringList{kList + "\r\n"} << QStringList{"list:" + kList} << "";
         QTest::newRow("list split over reads is read once")
             << "L" << QStringList{kList.left(20), kList.mid(20), "\r\n"} << QStringList{"list:" + kList} << "";
+        QTest::newRow("junk or a cut reply before the list is not part of it")
+            << "L" << QStringList{QString::fromLatin1("\x01\xA3x{q Down+OK") + kList + "\r\n"}
+            << QStringList{"list:" + kList} << "";
         QTest::newRow("list without a request is dropped") << "" << QStringList{kList + "\r\n"} << QStringList{} << "";
         QTest::newRow("no files") << "L" << QStringList{"#\r\n"} << QStringList{"empty list"} << "";
         QTest::newRow("list in line form empties the grid only")

@@ -1,6 +1,7 @@
 #include "boardlink.h"
 
 #include "bytelog.h"
+#include "identityhandler.h"
 #include "keyevents.h"
 #include "simboard.h"
 #include "timelog.h"
@@ -14,6 +15,8 @@ BoardLink::BoardLink(SimBoard &board, const FaultOptions &faults, ByteLog &byteL
     , m_session(board)
     , m_scheduler(faults, std::move(writer))
 {
+    m_stall.setSingleShot(true);
+    connect(&m_stall, &QTimer::timeout, this, &BoardLink::endStall);
     connect(&m_session, &BoardSession::lineReceived, this, &BoardLink::onLine);
     connect(&m_session, &BoardSession::replyReady, &m_scheduler, &ReplyScheduler::sendReply);
     connect(&m_session, &BoardSession::noted, this, [this](const QByteArray &text) { m_timeLog.note(text); });
@@ -30,7 +33,62 @@ void BoardLink::start()
 void BoardLink::feed(const QByteArray &bytes)
 {
     m_byteLog.append(bytes);
+    if (m_stall.isActive()) {
+        m_held.append(bytes);
+        return;
+    }
     m_session.receive(bytes);
+}
+
+void BoardLink::endStall()
+{
+    const QByteArray held = std::exchange(m_held, {});
+    m_session.receive(held);
+}
+
+void BoardLink::startExchangeFault()
+{
+    FaultOptions shaped = m_faults;
+    switch (m_session.board().exchangeFault().kind()) {
+    case ExchangeFault::Kind::None:
+        return;
+    case ExchangeFault::Kind::Silence:
+        shaped.silence = true;
+        break;
+    case ExchangeFault::Kind::Cut:
+        shaped.cutReply = true;
+        break;
+    case ExchangeFault::Kind::Garbage:
+        shaped.garbage = true;
+        break;
+    case ExchangeFault::Kind::Bytes:
+        shaped.chunkSize = 1;
+        break;
+    case ExchangeFault::Kind::Slow:
+        shaped.latency += m_faults.faultTime;
+        break;
+    case ExchangeFault::Kind::Stall:
+        // The line was read just before the board froze: its answer comes when it wakes.
+        shaped.latency += m_faults.faultTime;
+        m_stall.start(m_faults.faultTime);
+        break;
+    case ExchangeFault::Kind::Drop:
+        m_session.close();
+        m_scheduler.clear();
+        QMetaObject::invokeMethod(this, &BoardLink::resetRequested, Qt::QueuedConnection);
+        return;
+    case ExchangeFault::Kind::Restart: {
+        m_session.restart();
+        m_scheduler.clear();
+        m_scheduler.setFaults(m_faults);
+        // A board coming back from a brown-out announces itself with its identity.
+        const SimBoard &board = m_session.board();
+        m_scheduler.sendReply(IdentityHandler::replyFor(board.model(), board.firmware()));
+        m_timeLog.note("restart");
+        return;
+    }
+    }
+    m_scheduler.setFaults(shaped);
 }
 
 void BoardLink::onLine(const QByteArray &line)
@@ -41,6 +99,16 @@ void BoardLink::onLine(const QByteArray &line)
         m_session.close(); // this line is still answered, nothing after it
         // Leave the session's call stack before the transport tears the link down.
         QMetaObject::invokeMethod(this, &BoardLink::dropWhenIdle, Qt::QueuedConnection);
+    }
+    switch (m_session.board().exchangeFault().onLine(line)) {
+    case ExchangeFault::Change::None:
+        break;
+    case ExchangeFault::Change::Started:
+        startExchangeFault();
+        break;
+    case ExchangeFault::Change::Ended:
+        m_scheduler.setFaults(m_faults);
+        break;
     }
 }
 

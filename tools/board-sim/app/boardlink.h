@@ -1,11 +1,13 @@
 #pragma once
 
 #include "boardsession.h"
+#include "exchangefault.h"
 #include "faultoptions.h"
 #include "replyscheduler.h"
 
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 
 class ByteLog;
 class SimBoard;
@@ -29,10 +31,14 @@ public:
 signals:
     // The drop-after count was reached and the replies to those lines have gone out.
     void dropRequested();
+    // The exchange fault "drop": close the link at once, as a reset or an unplugged cable.
+    void resetRequested();
 
 private:
     void onLine(const QByteArray &line);
     void dropWhenIdle();
+    void startExchangeFault();
+    void endStall();
 
     FaultOptions m_faults;
     ByteLog &m_byteLog;
@@ -41,4 +47,6 @@ private:
     ReplyScheduler m_scheduler;
     int m_lines = 0;
     bool m_dropping = false;
+    QTimer m_stall;
+    QByteArray m_held; // received while stalled, read when the stall ends
 };

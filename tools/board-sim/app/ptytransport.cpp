@@ -112,6 +112,11 @@ void PtyTransport::hostOpened()
     m_link = new BoardLink(m_board, m_faults, m_byteLog, m_timeLog,
                            [this](const QByteArray &bytes) { write(bytes); }, this);
     connect(m_link, &BoardLink::dropRequested, this, &PtyTransport::drop);
+    connect(m_link, &BoardLink::resetRequested, this, [this] {
+        closeMaster(); // the host's port hangs up at once
+        m_timeLog.disconnected();
+        emit dropped();
+    });
     m_readNotifier->setEnabled(true);
     m_link->start();
 }

@@ -46,6 +46,7 @@ bool SimApp::start(QString *error)
     m_timeLog.setMonotonic(m_options.timeLogMonotonic);
     if (!m_timeLog.open(m_options.timeLogFile, error) || !m_byteLog.open(m_options.logFile, error))
         return false;
+    m_board.setExchangeFault(ExchangeFault(m_options.faults.exchangeFault, m_options.faults.faultOn));
     if (!m_options.board.storageDir.isEmpty() && !m_board.storage().open(m_options.board.storageDir, error))
         return false;
 

@@ -6,6 +6,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 TcpTransport::TcpTransport(SimBoard &board, const FaultOptions &faults, ByteLog &byteLog,
                            TimeLog &timeLog, QObject *parent)
     : QObject(parent)
@@ -48,6 +50,12 @@ void TcpTransport::acceptClients()
                                    [socket](const QByteArray &bytes) { socket->write(bytes); }, socket);
         connect(socket, &QTcpSocket::readyRead, link, [socket, link] { link->feed(socket->readAll()); });
         connect(link, &BoardLink::dropRequested, socket, &QTcpSocket::disconnectFromHost);
+        connect(link, &BoardLink::resetRequested, socket, [socket] {
+            // Linger 0: the close sends a reset, as a board that lost power mid-exchange.
+            const linger hard{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            socket->abort();
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_timeLog.disconnected();
             socket->deleteLater();

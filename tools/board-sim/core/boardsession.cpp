@@ -30,8 +30,8 @@ void BoardSession::reply(const QByteArray &bytes)
 
 void BoardSession::replyAfter(std::chrono::milliseconds delay, const QByteArray &bytes)
 {
-    QTimer::singleShot(delay, this, [this, bytes] {
-        if (!m_closed)
+    QTimer::singleShot(delay, this, [this, bytes, generation = m_generation] {
+        if (!m_closed && generation == m_generation)
             reply(bytes);
     });
 }
@@ -85,6 +85,17 @@ void BoardSession::endLines()
     m_lines = nullptr;
 }
 
+void BoardSession::restart()
+{
+    ++m_generation;
+    stopStream();
+    m_raw = nullptr;
+    m_lines = nullptr;
+    m_dropLine = true;
+    m_discardingLine = false;
+    m_restarted = true;
+}
+
 void BoardSession::close()
 {
     m_closed = true;
@@ -126,6 +137,11 @@ void BoardSession::process()
             continue;
         }
         handleLine(line);
+        if (m_restarted) {
+            // Whatever came with the line that met the restart is lost with it.
+            m_restarted = false;
+            pos = m_pending.size();
+        }
     }
     if (m_closed)
         m_pending.clear();
@@ -138,7 +154,12 @@ void BoardSession::handleLine(const QByteArray &line)
     // Taken before the signal: a close() in its slot must not turn a captured row into a
     // command. Held as a copy, as the consumer may end the capture, destroying the stored one.
     const LineConsumer capture = m_lines;
+    m_dropLine = false;
     emit lineReceived(line);
+    if (m_dropLine) {
+        m_dropLine = false;
+        return;
+    }
     if (capture) {
         capture(line);
         return;

@@ -61,6 +61,11 @@ public:
     void endLines();
     bool inLineCapture() const { return static_cast<bool>(m_lines); }
 
+    // A restart of the board: the exchange in progress is forgotten (capture, raw data,
+    // stream, replies still due, half-received input). Called from a lineReceived slot, the
+    // line being handled is dropped too.
+    void restart();
+
     // Ignores all further input, including the rest of the chunk being processed; the line
     // being handled right now still completes.
     void close();
@@ -80,6 +85,9 @@ private:
     QByteArray m_pending;
     bool m_discardingLine = false;
     bool m_closed = false;
+    bool m_dropLine = false;
+    bool m_restarted = false;
+    quint64 m_generation = 0; // replies due later belong to the generation that asked
     RawConsumer m_raw;
     LineConsumer m_lines;
     QTimer *m_stream = nullptr;

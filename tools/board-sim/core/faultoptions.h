@@ -1,5 +1,8 @@
 #pragma once
 
+#include "exchangefault.h"
+
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <chrono>
@@ -14,4 +17,10 @@ struct FaultOptions {
     quint64 seed = 1;                          // makes garbage and flood reproducible
     qint64 floodBytes = 0;                     // junk sent when a link opens
     int dropAfter = 0;                         // > 0: close the link after this many command lines
+    bool cutReply = false;                     // the next reply leaves half sent, later ones not at all
+    // A fault aimed at one exchange (see ExchangeFault); faultTime is how slow "slow" is and
+    // how long "stall" lasts.
+    ExchangeFault::Kind exchangeFault = ExchangeFault::Kind::None;
+    QByteArray faultOn;
+    std::chrono::milliseconds faultTime{3000};
 };

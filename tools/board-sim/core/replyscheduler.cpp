@@ -21,6 +21,12 @@ void ReplyScheduler::sendReply(const QByteArray &reply)
     if (m_faults.silence || reply.isEmpty())
         return;
     QByteArray bytes = reply;
+    if (m_faults.cutReply) {
+        if (m_cutDone)
+            return;
+        m_cutDone = true;
+        bytes.truncate(qMax<qsizetype>(1, bytes.size() / 2));
+    }
     if (m_faults.garbage)
         bytes.prepend(m_junk.garbageBurst());
 
@@ -31,7 +37,7 @@ void ReplyScheduler::sendReply(const QByteArray &reply)
         return;
     }
     for (const QByteArray &piece : ReplyChunker::split(bytes, m_faults.chunkSize))
-        m_queue.push_back({due, piece, 0});
+        m_queue.push_back({due, piece, 0, qMax(0, m_faults.chunkSize)});
     arm();
 }
 
@@ -39,7 +45,7 @@ void ReplyScheduler::sendFlood(qint64 bytes)
 {
     if (bytes <= 0)
         return;
-    m_queue.push_back({now(), {}, bytes});
+    m_queue.push_back({now(), {}, bytes, qMax(0, m_faults.chunkSize)});
     arm();
 }
 
@@ -49,13 +55,19 @@ void ReplyScheduler::clear()
     m_timer.stop();
 }
 
+void ReplyScheduler::setFaults(const FaultOptions &faults)
+{
+    m_faults = faults;
+    m_cutDone = false;
+}
+
 void ReplyScheduler::pump()
 {
-    const bool paced = m_faults.chunkSize > 0;
     while (!m_queue.empty() && m_queue.front().dueMs <= now()) {
         Item &item = m_queue.front();
+        const bool paced = item.piece > 0;
         if (item.floodLeft > 0) {
-            const qint64 size = qMin<qint64>(item.floodLeft, paced ? m_faults.chunkSize : kFloodPiece);
+            const qint64 size = qMin<qint64>(item.floodLeft, paced ? item.piece : kFloodPiece);
             item.floodLeft -= size;
             const QByteArray piece = m_junk.floodBytes(size, item.floodLeft == 0);
             if (item.floodLeft == 0)

@@ -31,6 +31,9 @@ public:
     void sendFlood(qint64 bytes);
     // Forgets everything not yet written.
     void clear();
+    // Changes the faults for the replies that follow; queued bytes keep their plan.
+    void setFaults(const FaultOptions &faults);
+    const FaultOptions &faults() const { return m_faults; }
     bool isIdle() const { return m_queue.empty(); }
 
 signals:
@@ -41,6 +44,7 @@ private:
         qint64 dueMs = 0;
         QByteArray bytes;     // written whole, or
         qint64 floodLeft = 0; // generated piece by piece
+        int piece = 0;        // > 0: pieces of this size 1 ms apart, planned when queued
     };
 
     void pump();
@@ -53,4 +57,5 @@ private:
     std::deque<Item> m_queue;
     QElapsedTimer m_clock;
     QTimer m_timer;
+    bool m_cutDone = false;
 };

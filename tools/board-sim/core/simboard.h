@@ -4,6 +4,7 @@
 #include "boardoptions.h"
 #include "boardstorage.h"
 #include "commandtable.h"
+#include "exchangefault.h"
 #include "servostate.h"
 
 #include <QByteArray>
@@ -25,6 +26,11 @@ public:
     BoardStorage &storage() { return m_storage; }
     const BoardStorage &storage() const { return m_storage; }
 
+    // The aimed fault belongs to the board, not to one link: once spent, a client that
+    // connects again meets a board that behaves.
+    ExchangeFault &exchangeFault() { return m_exchangeFault; }
+    void setExchangeFault(const ExchangeFault &fault) { m_exchangeFault = fault; }
+
     CommandTable &commands() { return m_commands; }
     const CommandTable &commands() const { return m_commands; }
 
@@ -37,4 +43,5 @@ private:
     ServoState m_servos;
     BoardStorage m_storage;
     CommandTable m_commands;
+    ExchangeFault m_exchangeFault;
 };

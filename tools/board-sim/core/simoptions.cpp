@@ -118,6 +118,22 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
         {QStringLiteral("key-interval"),
          QStringLiteral("Milliseconds before each key event (default 500)."), QStringLiteral("MS")},
         {QStringLiteral("key-repeat"), QStringLiteral("Play the key events again and again while the link is open.")},
+        {QStringLiteral("fault"),
+         QStringLiteral("Misbehave in one exchange (every exchange without --fault-on): silence (no reply), "
+                        "cut (half of the first reply, then nothing), garbage (junk before every reply), "
+                        "bytes (replies one byte at a time), slow (replies --fault-time late), stall "
+                        "(neither read nor answer for --fault-time, the link kept open; the line that "
+                        "met it is answered afterwards), drop (close the link at once: a TCP reset, or "
+                        "the pty closed and the simulator ends), restart (forget the exchange and send "
+                        "the power-on banner, the identity reply)."),
+         QStringLiteral("KIND")},
+        {QStringLiteral("fault-on"),
+         QStringLiteral("The --fault starts at the first received line that begins with TEXT and lasts "
+                        "until the next line, so the board behaves before and after it."),
+         QStringLiteral("TEXT")},
+        {QStringLiteral("fault-time"),
+         QStringLiteral("Milliseconds a slow reply is late and a stall lasts (default 3000)."),
+         QStringLiteral("MS")},
         {QStringLiteral("drop-after"),
          QStringLiteral("Close the link after N command lines (the pty: close it and exit 0)."),
          QStringLiteral("N")},
@@ -231,6 +247,29 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
     if (parser.isSet(QStringLiteral("drop-after"))
         && !readNumber(parser, QStringLiteral("drop-after"), 1, kIntMax, faults.dropAfter, error))
         return fail(error);
+
+    if (parser.isSet(QStringLiteral("fault"))) {
+        const QString name = parser.value(QStringLiteral("fault"));
+        const std::optional<ExchangeFault::Kind> kind = ExchangeFault::kindFromName(name);
+        if (!kind)
+            return fail(QStringLiteral("--fault expects one of %1, got \"%2\"")
+                            .arg(ExchangeFault::kindNames().join(QStringLiteral(", ")), name));
+        faults.exchangeFault = *kind;
+    }
+    if (parser.isSet(QStringLiteral("fault-on"))) {
+        faults.faultOn = parser.value(QStringLiteral("fault-on")).toLatin1();
+        if (faults.faultOn.isEmpty())
+            return fail(QStringLiteral("--fault-on expects the start of a command line"));
+    }
+    if (parser.isSet(QStringLiteral("fault-time"))) {
+        int ms = 0;
+        if (!readNumber(parser, QStringLiteral("fault-time"), 1, 600 * 1000, ms, error))
+            return fail(error);
+        faults.faultTime = std::chrono::milliseconds(ms);
+    }
+    if ((parser.isSet(QStringLiteral("fault-on")) || parser.isSet(QStringLiteral("fault-time")))
+        && faults.exchangeFault == ExchangeFault::Kind::None)
+        return fail(QStringLiteral("--fault-on and --fault-time need --fault"));
 
     options = result;
     return {Status::Ok, {}};

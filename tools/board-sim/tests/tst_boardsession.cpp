@@ -44,6 +44,7 @@ private slots:
     void overlongLineIsDiscarded();
     void handlerTakesRawBytes();
     void closeStopsAfterCurrentLine();
+    void restartForgetsTheExchange();
 };
 
 void TestBoardSession::identityReply_data()
@@ -202,6 +203,37 @@ void TestBoardSession::closeStopsAfterCurrentLine()
     QCOMPARE(f.replies, QByteArrayList{kPlainReply});
     f.session.receive(kQuery);
     QCOMPARE(f.lines.size(), 1);
+}
+
+// A brown-out: the row capture of a download and a pending erase end with it, the line
+// that met it and the rest of its chunk are lost, the next command is answered as usual.
+void TestBoardSession::restartForgetsTheExchange()
+{
+    BoardOptions options;
+    options.formatTime = std::chrono::milliseconds(30);
+    SimBoard board(BoardModel::Plain, "V1170316", options);
+    BoardSession session(board);
+    QByteArrayList replies;
+    QObject::connect(&session, &BoardSession::replyReady, [&](const QByteArray &b) { replies << b; });
+    QObject::connect(&session, &BoardSession::lineReceived, [&](const QByteArray &l) {
+        if (l == "#Reset")
+            session.restart();
+    });
+
+    session.receive("#Format\r\n#Down\r\n");
+    QCOMPARE(replies, (QByteArrayList{"Format+Start\r\n", "A"}));
+    QVERIFY(session.inLineCapture());
+    session.receive("#Reset\r\n" + kQuery);
+    QVERIFY(!session.inLineCapture());
+    QCOMPARE(replies.size(), 2);
+    session.receive("#1P1200T100\r\n" + kQuery); // a command again, not a row
+    QCOMPARE(replies.size(), 3);
+    QCOMPARE(replies.last(), kPlainReply);
+    QCOMPARE(board.servos().pulse(1), 1200);
+    // A new erase: its "Format+OK" is due after the forgotten one, which must not come.
+    session.receive("#Format\r\n");
+    QTRY_COMPARE(replies.last(), QByteArray("Format+OK\r\n"));
+    QCOMPARE(replies.count("Format+OK\r\n"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestBoardSession)

@@ -1,3 +1,4 @@
+#include "exchangefault.h"
 #include "junkgenerator.h"
 #include "replychunker.h"
 #include "replyscheduler.h"
@@ -51,6 +52,9 @@ private slots:
     void scheduledPiecesKeepOrder_data();
     void scheduledPiecesKeepOrder();
     void silenceSendsNothingButFlood();
+    void cutReplyLeavesHalf();
+    void exchangeFaultLastsOneExchange_data();
+    void exchangeFaultLastsOneExchange();
 };
 
 void TestReplyShaping::chunkPlan_data()
@@ -167,6 +171,56 @@ void TestReplyShaping::silenceSendsNothingButFlood()
     QCOMPARE(cap.all().size(), 1000);
     QVERIFY(cap.pieces.size() > 1); // paced, not one blocking write
     QVERIFY(!cap.all().contains(kReply));
+}
+
+void TestReplyShaping::cutReplyLeavesHalf()
+{
+    FaultOptions faults;
+    faults.cutReply = true;
+    Capture cap(faults);
+    cap.scheduler.sendReply(kReply);
+    cap.scheduler.sendReply("Down+OK+12\r\n");
+    QCOMPARE(cap.all(), kReply.first(kReply.size() / 2));
+    // The shape is reset with the faults: the next exchange is whole.
+    cap.scheduler.setFaults({});
+    cap.scheduler.sendReply(kReply);
+    QCOMPARE(cap.all(), kReply.first(kReply.size() / 2) + kReply);
+}
+
+void TestReplyShaping::exchangeFaultLastsOneExchange_data()
+{
+    QTest::addColumn<QByteArray>("trigger");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QString>("changes"); // per line: - none, S started, E ended
+    const QByteArrayList lines{"#Veri+202501021705", "#FList#Flist", "#FList#Flist", "#FRead-1.txt",
+                               "#FList#Flist"};
+    QTest::newRow("aimed") << QByteArray("#FList") << lines << QStringLiteral("-SE--");
+    QTest::newRow("prefix of a later line") << QByteArray("#FRead") << lines << QStringLiteral("---SE");
+    QTest::newRow("never met") << QByteArray("#Format") << lines << QStringLiteral("-----");
+    QTest::newRow("every exchange") << QByteArray() << lines << QStringLiteral("SSSSS");
+}
+
+void TestReplyShaping::exchangeFaultLastsOneExchange()
+{
+    QFETCH(QByteArray, trigger);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QString, changes);
+    ExchangeFault fault(ExchangeFault::Kind::Silence, trigger);
+    QString seen;
+    for (const QByteArray &line : lines) {
+        switch (fault.onLine(line)) {
+        case ExchangeFault::Change::None:
+            seen += u'-';
+            break;
+        case ExchangeFault::Change::Started:
+            seen += u'S';
+            break;
+        case ExchangeFault::Change::Ended:
+            seen += u'E';
+            break;
+        }
+    }
+    QCOMPARE(seen, changes);
 }
 
 QTEST_GUILESS_MAIN(TestReplyShaping)

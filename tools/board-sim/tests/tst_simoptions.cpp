@@ -23,7 +23,8 @@ void TestSimOptions::fullCommandLine()
         {"sim", "--tcp", "0", "--pty", "--model", "uart2216", "--firmware", "V1180101", "--chunk", "3",
          "--log", "rx.bin", "--timelog", "t.log", "--latency", "25", "--silence", "--garbage", "--seed",
          "77", "--flood", "4096", "--drop-after", "2", "--storage", "files", "--format-time", "40",
-         "--file-list", "lines", "--key-events", "7U, 7D,123D", "--key-interval", "40", "--key-repeat"},
+         "--file-list", "lines", "--key-events", "7U, 7D,123D", "--key-interval", "40", "--key-repeat",
+         "--fault", "stall", "--fault-on", "#FList", "--fault-time", "250"},
         o);
     QCOMPARE(r.status, SimOptions::Status::Ok);
     QCOMPARE(o.tcpPort, std::optional<quint16>(0));
@@ -44,6 +45,9 @@ void TestSimOptions::fullCommandLine()
     QCOMPARE(o.board.keyEvents, (QByteArrayList{"7U", "7D", "123D"}));
     QCOMPARE(o.board.keyInterval, 40ms);
     QVERIFY(o.board.keyRepeat);
+    QCOMPARE(o.faults.exchangeFault, ExchangeFault::Kind::Stall);
+    QCOMPARE(o.faults.faultOn, QByteArray("#FList"));
+    QCOMPARE(o.faults.faultTime, 250ms);
 }
 
 void TestSimOptions::defaults()
@@ -62,6 +66,8 @@ void TestSimOptions::defaults()
     QVERIFY(o.board.keyEvents.isEmpty());
     QCOMPARE(o.board.keyInterval, 500ms);
     QVERIFY(!o.board.keyRepeat);
+    QCOMPARE(o.faults.exchangeFault, ExchangeFault::Kind::None);
+    QCOMPARE(o.faults.faultTime, 3000ms);
 }
 
 void TestSimOptions::badOptions_data()
@@ -92,6 +98,11 @@ void TestSimOptions::badOptions_data()
     QTest::newRow("key interval zero") << QStringList{"--pty", "--key-events", "7U", "--key-interval", "0"};
     QTest::newRow("key interval alone") << QStringList{"--pty", "--key-interval", "100"};
     QTest::newRow("key repeat alone") << QStringList{"--pty", "--key-repeat"};
+    QTest::newRow("unknown fault") << QStringList{"--pty", "--fault", "fire"};
+    QTest::newRow("fault-on alone") << QStringList{"--pty", "--fault-on", "#FList"};
+    QTest::newRow("fault-time alone") << QStringList{"--pty", "--fault-time", "100"};
+    QTest::newRow("empty fault-on") << QStringList{"--pty", "--fault", "cut", "--fault-on", ""};
+    QTest::newRow("fault-time zero") << QStringList{"--pty", "--fault", "slow", "--fault-time", "0"};
 }
 
 void TestSimOptions::badOptions()
@@ -114,8 +125,10 @@ void TestSimOptions::helpListsEveryOption()
     for (const char *name : {"--tcp", "--pty", "--model", "--firmware", "--chunk", "--log", "--timelog",
                              "--latency", "--silence", "--garbage", "--seed", "--flood", "--drop-after",
                              "--storage", "--format-time", "--file-list", "--key-events", "--key-interval",
-                             "--key-repeat"})
+                             "--key-repeat", "--fault", "--fault-on", "--fault-time"})
         QVERIFY2(r.text.contains(QLatin1String(name)), name);
+    for (const QString &kind : ExchangeFault::kindNames())
+        QVERIFY2(r.text.contains(kind), qPrintable(kind));
 }
 
 QTEST_GUILESS_MAIN(TestSimOptions)

@@ -142,6 +142,8 @@ private slots:
     void ptyAsSerialPort();
     void ptyDropEndsSimulator();
     void commandLineErrors();
+    void exchangeFaults_data();
+    void exchangeFaults();
 
 private:
     QTemporaryDir m_dir;
@@ -446,6 +448,103 @@ void TestSimProcess::commandLineErrors()
     QVERIFY(noStorage.waitForFinished(5000));
     QCOMPARE(noStorage.exitCode(), 1);
     QVERIFY(noStorage.readAllStandardError().contains("not-a-folder"));
+}
+
+void TestSimProcess::exchangeFaults_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("pty");
+    for (const char *kind : {"silence", "cut", "garbage", "bytes", "slow", "stall", "drop", "restart"})
+        QTest::newRow(qPrintable(QStringLiteral("tcp ") + QLatin1String(kind))) << QString::fromLatin1(kind) << false;
+    for (const char *kind : {"stall", "drop", "restart"})
+        QTest::newRow(qPrintable(QStringLiteral("pty ") + QLatin1String(kind))) << QString::fromLatin1(kind) << true;
+}
+
+// The fault hits the file list only: the identity before it and every exchange after it
+// are answered as usual.
+void TestSimProcess::exchangeFaults()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, pty);
+    constexpr int kFaultMs = 300;
+    const QByteArray reply("#Veri+UART+OK+V1170316\r\n");
+    const QByteArray list("#FList#Flist\r\n");
+    SimProcess sim;
+    QStringList args = pty ? QStringList{"--pty"} : QStringList{"--tcp", "0"};
+    args << "--model" << "uart" << "--fault" << kind << "--fault-on" << "#FList" << "--fault-time"
+         << QString::number(kFaultMs);
+    QVERIFY(sim.start(args, 1));
+    QTcpSocket socket;
+    QSerialPort port(sim.lines[0]);
+    QIODevice *device = &socket;
+    if (pty) {
+        QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+        device = &port;
+    } else {
+        QVERIFY(connectTo(socket, sim.tcpPort(0)));
+    }
+    device->write(kQuery);
+    QCOMPARE(readUntil(*device, "\r\n"), reply);
+
+    QElapsedTimer clock;
+    clock.start();
+    device->write(list);
+    if (kind == QLatin1String("drop")) {
+        if (pty) {
+            port.flush(); // no event loop runs to write it
+            QVERIFY(sim.process.waitForFinished(5000));
+            QCOMPARE(sim.process.exitCode(), 0);
+            return;
+        }
+        QCOMPARE(readUntil(socket, "\r\n"), QByteArray());
+        QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(connectTo(socket, sim.tcpPort(0)));
+        socket.write(kQuery);
+        QCOMPARE(readUntil(socket, "\r\n"), reply);
+        socket.write(list);
+        QVERIFY(readUntil(socket, "\r\n").startsWith("{\"FileList\""));
+        QCOMPARE(sim.stop(), QString());
+        return;
+    }
+    if (kind == QLatin1String("restart")) {
+        // The banner instead of the list; the line that met the restart is not answered.
+        QCOMPARE(readUntil(*device, "\r\n"), reply);
+    }
+    QList<int> pieces;
+    device->write(kQuery);
+    QByteArray data;
+    while (!data.endsWith(reply) && clock.elapsed() < 5000) {
+        if (device->bytesAvailable() > 0 || device->waitForReadyRead(50)) {
+            const QByteArray piece = device->readAll();
+            data += piece;
+            pieces << int(piece.size());
+        }
+    }
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(data.endsWith(reply), data.constData());
+    data.chop(reply.size());
+
+    // The fault is over: the same request is answered whole.
+    device->write(list);
+    const QByteArray full = readUntil(*device, "\r\n");
+    QVERIFY2(full.startsWith("{\"FileList\"") && full.endsWith("\r\n"), full.constData());
+
+    if (kind == QLatin1String("silence") || kind == QLatin1String("restart"))
+        QCOMPARE(data, QByteArray());
+    else if (kind == QLatin1String("cut"))
+        QCOMPARE(data, full.first(full.size() / 2));
+    else if (kind == QLatin1String("garbage")) {
+        QVERIFY(data.endsWith(full));
+        const QByteArray junk = data.chopped(full.size());
+        QVERIFY(!junk.isEmpty() && !junk.contains('\r') && !junk.contains('\n'));
+    } else {
+        QCOMPARE(data, full);
+    }
+    if (kind == QLatin1String("bytes"))
+        QVERIFY2(pieces.size() > 2, qPrintable(QString::number(pieces.size())));
+    if (kind == QLatin1String("slow") || kind == QLatin1String("stall"))
+        QVERIFY2(elapsed >= kFaultMs, qPrintable(QString::number(elapsed)));
+    QCOMPARE(sim.stop(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestSimProcess)
