@@ -23,6 +23,7 @@ const QString Settings::kServoShowAngle = QStringLiteral("ServoShowAngle");
 const QString Settings::kFileList = QStringLiteral("FileList");
 const QString Settings::kServoSet = QStringLiteral("ServoSet");
 const QString Settings::kReferPosition = QStringLiteral("ReferPosition");
+const QString Settings::kSplitterSizes = QStringLiteral("SplitterSizes");
 const QString Settings::kSoftHelpUrl = QStringLiteral("SoftHelpUrl");
 const QString Settings::kHardHelpUrl = QStringLiteral("HardHelpUrl");
 const QString Settings::kHomePageUrl = QStringLiteral("HomePageUrl");
@@ -71,6 +72,8 @@ const QHash<QString, QString> &defaults()
         const QStringList bauds = Settings::uartBaudKeys();
         for (int i = 0; i < bauds.size(); ++i)
             t.insert(bauds[i].toLower(), i == 3 ? QStringLiteral("256000") : QStringLiteral("9600"));
+        for (int n = 1; n <= Protocol::kChannels; ++n)
+            t.insert(Settings::limitsKey(n).toLower(), PulseLimits::rangeText({}));
         for (const QString &k : Settings::ps2Keys() + Settings::nrfKeys())
             t.insert(k.toLower(), Protocol::defaultKeyCommand());
         return t;
@@ -88,6 +91,52 @@ Settings::Settings(QString configPath)
 QString Settings::colorKey(int channel)
 {
     return QStringLiteral("Servo%1.Color").arg(channel);
+}
+
+QString Settings::limitsKey(int channel)
+{
+    return QStringLiteral("Servo%1.Limits").arg(channel);
+}
+
+PulseLimits::Range Settings::limits(int channel) const
+{
+    return PulseLimits::parseRange(value(limitsKey(channel))).value_or(PulseLimits::Range{});
+}
+
+bool Settings::setLimits(int channel, PulseLimits::Range range)
+{
+    return setValue(limitsKey(channel), PulseLimits::rangeText(range));
+}
+
+QList<int> Settings::splitterSizes() const
+{
+    const QStringList parts = value(kSplitterSizes).split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return {};
+    QList<int> sizes;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int n = part.trimmed().toInt(&ok);
+        // Anything a screen could not show is a damaged value, not a wish.
+        if (!ok || n <= 0 || n > 100'000)
+            return {};
+        sizes << n;
+    }
+    return sizes;
+}
+
+bool Settings::setSplitterSizes(const QList<int> &sizes)
+{
+    QStringList parts;
+    for (int n : sizes)
+        parts << QString::number(n);
+    return setValue(kSplitterSizes, parts.join(QLatin1Char(',')));
+}
+
+void Settings::loadLimits(PulseLimits &limits) const
+{
+    for (int n = 1; n <= Protocol::kChannels; ++n)
+        limits.setRange(n, this->limits(n));
 }
 
 QStringList Settings::ps2Keys()

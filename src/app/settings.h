@@ -2,6 +2,8 @@
 
 #include "configfile.h"
 
+#include "link/pulselimits.h"
+
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -57,6 +59,18 @@ public:
     QString baud() const { return value(kBaud); }
     bool setBaud(const QString &v) { return setValue(kBaud, v); }
 
+    // A channel's safety limits ("Servo" n ".Limits", "min-max"); a missing or
+    // unreadable value means 500..2500, which limits nothing.
+    PulseLimits::Range limits(int channel) const;
+    bool setLimits(int channel, PulseLimits::Range range);
+    // Every channel's limits as stored.
+    void loadLimits(PulseLimits &limits) const;
+
+    // The heights of the servo panel and of the tabs below it, as the user left the
+    // divider between them; empty when never moved or unreadable.
+    QList<int> splitterSizes() const;
+    bool setSplitterSizes(const QList<int> &sizes);
+
     static const QString kLang;
     static const QString kDelaySendTime;
     static const QString kTcpHost;
@@ -74,6 +88,7 @@ public:
     static const QString kFileList;
     static const QString kServoSet;
     static const QString kReferPosition;
+    static const QString kSplitterSizes;
     // The maker's web pages, the update list and the key that signs it.
     static const QString kSoftHelpUrl;
     static const QString kHardHelpUrl;
@@ -82,6 +97,8 @@ public:
     static const QString kUpdatePublicKey;
     // "Servo" + n + ".Color", n = 1..32
     static QString colorKey(int channel);
+    // "Servo" + n + ".Limits", n = 1..32
+    static QString limitsKey(int channel);
     // The key-map keys: twelve "PS2_…" and "Nrf24L01" … "Nrf24L12"; "Baud1" … "Baud4".
     static QStringList ps2Keys();
     static QStringList nrfKeys();

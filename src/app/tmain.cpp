@@ -1,6 +1,7 @@
 #include "tmain.h"
 
 #include "app/apppaths.h"
+#include "app/splitterkeeper.h"
 #include "boardsettings/boardsettingsfeature.h"
 #include "editor/actionfilenames.h"
 #include "editor/editorfeature.h"
@@ -214,14 +215,15 @@ QWidget *Tmain::buildCentral()
     TabControl1->addTab(m_storage->fileTab(), Designed::caption(name("Tabfile"), QStringLiteral("文件")));
     TabControl1->setMinimumHeight(80); // the tab area never collapses below this
 
-    auto *splitter = new QSplitter(Qt::Vertical);
+    auto *splitter = m_splitter = new QSplitter(Qt::Vertical);
     splitter->setObjectName(name("Splitter"));
     splitter->setHandleWidth(8);
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(m_panelFeature->panel());
     splitter->addWidget(TabControl1);
+    // A taller window gives both parts room: the panel for its picture, the list rows.
     splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 0);
+    splitter->setStretchFactor(1, 1);
     splitter->setSizes({680 - 24 - 30 - 8 - 210 - 29, 210});
     return splitter;
 }

@@ -23,6 +23,8 @@ class QAction;
 class QLabel;
 class QMenu;
 class QSlider;
+class QSplitter;
+class SplitterKeeper;
 class QTabWidget;
 class QWidget;
 class StorageFeature;
@@ -141,6 +143,8 @@ private:
     QWidget *ToolBar1 = nullptr;
     QSlider *m_trackBar = nullptr; // the panel's master slider, placed at the bar's right
     QTabWidget *TabControl1 = nullptr;
+    QSplitter *m_splitter = nullptr;
+    SplitterKeeper *m_splitterKeeper = nullptr;
 
     // Status bar
     QWidget *StatusBar = nullptr;

@@ -2,6 +2,7 @@
 // the save when the window closes.
 #include "tmain.h"
 
+#include "app/splitterkeeper.h"
 #include "link/linkfeature.h"
 #include "panel/panelfeature.h"
 #include "storage/storagefeature.h"
@@ -20,6 +21,9 @@ void Tmain::LoadSettings()
     m_linkFeature->loadAtStart();
     m_storage->loadAtStart();
     m_panelFeature->loadAtStart();
+    m_splitterKeeper = new SplitterKeeper(
+        m_splitter, m_settings, [this](bool ok) { reportSettingsWrite(ok); }, this);
+    m_splitterKeeper->restore();
 }
 
 void Tmain::reportSettingsAtStart()

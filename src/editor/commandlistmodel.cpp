@@ -2,6 +2,8 @@
 
 #include "editor/commandlines.h"
 
+#include <QColor>
+
 namespace {
 
 // Rows that share their text are the same row; others are compared by their text.
@@ -97,9 +99,31 @@ QVariant CommandListModel::data(const QModelIndex &index, int role) const
         return index.column() == ColumnIdent ? CommandLines::rowNumber(index.row()) : m_lines.at(index.row());
     case Qt::TextAlignmentRole:
         return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        return marked(index.row()) ? QVariant(QColor(0xFF, 0xE3, 0xE3)) : QVariant();
+    case Qt::ToolTipRole:
+        return marked(index.row()) ? QVariant(m_markTip) : QVariant();
     default:
         return {};
     }
+}
+
+void CommandListModel::setRowMark(std::function<bool(const QString &)> overLimit)
+{
+    m_overLimit = std::move(overLimit);
+    refreshMarks();
+}
+
+void CommandListModel::refreshMarks()
+{
+    if (count() > 0)
+        emit dataChanged(index(0, 0), index(count() - 1, columnCount() - 1),
+                         {Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+bool CommandListModel::marked(int row) const
+{
+    return m_overLimit && row >= 0 && row < count() && m_overLimit(m_lines.at(row));
 }
 
 bool CommandListModel::sameLines(const QStringList &a, const QStringList &b)

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // The command list: one line per row. The row number shown in the first column is
 // derived from the row's position whenever it is asked for, so inserting or deleting
 // near the top of a long list never renumbers anything. Every change of the rows is
@@ -57,6 +59,13 @@ public:
     // The first row that the latest change, undo or redo touched, or -1.
     int lastChangedRow() const { return m_lastChangedRow; }
 
+    // Rows for which overLimit holds are marked: a tinted background and the tip.
+    void setRowMark(std::function<bool(const QString &line)> overLimit);
+    void setRowMarkTip(const QString &tip) { m_markTip = tip; }
+    // The test behind the marks changed: every row is looked at again.
+    void refreshMarks();
+    bool marked(int row) const;
+
     // While the list is being sent to the board its rows must not change under the
     // transfer; the editing commands test this and refuse.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -76,4 +85,6 @@ private:
     CommandListHistory *m_history = nullptr;
     int m_lastChangedRow = -1;
     bool m_readOnly = false;
+    std::function<bool(const QString &)> m_overLimit;
+    QString m_markTip;
 };

@@ -93,6 +93,9 @@ EditorFeature::EditorFeature(FeatureHost &host, QObject *parent)
     connect(&timergridbug, &QTimer::timeout, this, &EditorFeature::timergridbugTimer);
 
     connectPlayback();
+    // Rows that ask a limited channel for more than its limits are marked.
+    CommandList->setRowMark([this](const QString &line) { return m_host.link().limits().exceeds(line); });
+    connect(&m_host.panel(), &PanelFeature::limitsChanged, CommandList, &CommandListModel::refreshMarks);
     m_host.panel().setTimeBox([this] { return Edittime->text(); },
                               [this](const QString &time) { Edittime->setText(time); });
 }
@@ -139,7 +142,7 @@ void EditorFeature::buildCommandTab()
         if (width > 0)
             b->setFixedWidth(width);
         else
-            b->setMinimumWidth(56);
+            b->setMinimumWidth(kCommandButtonWidth);
         // Reached by Tab, but a click leaves the focus on the list, where Del and Space
         // keep working.
         b->setFocusPolicy(Qt::TabFocus);
@@ -273,6 +276,19 @@ void EditorFeature::SetLanguage(const LanguagePass &pass)
     pass.applyToMenu(MenuCMD->actions());
     applyPlayCaptions();
     applyHistoryCaptions();
+    CommandList->setRowMarkTip(m_host.LangString(QStringLiteral("Tmain.RowOverLimits")));
+    fitCommandBar();
+}
+
+void EditorFeature::fitCommandBar()
+{
+    // A caption never loses letters: a button is at least as wide as its caption asks,
+    // and the window's minimum width follows from the bar's.
+    for (QPushButton *b : m_tab->findChild<QWidget *>(name("Layoutcmdbar"))->findChildren<QPushButton *>()) {
+        if (b->minimumWidth() != b->maximumWidth())
+            b->setMinimumWidth(
+                std::max(kCommandButtonWidth, b->fontMetrics().horizontalAdvance(b->text()) + kCaptionRoom));
+    }
 }
 
 void EditorFeature::beforeClose(const std::function<void()> &proceed)

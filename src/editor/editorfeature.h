@@ -84,6 +84,11 @@ public:
     QAction *redoAction() const { return MenuRedo; }
 
 private:
+    // The command bar's buttons are never narrower than this.
+    static constexpr int kCommandButtonWidth = 56;
+    // Room beside a caption for the button's frame and margins.
+    static constexpr int kCaptionRoom = 16;
+
     void buildCommandTab();
     void buildMenu();
     void buildListKeys();
@@ -94,6 +99,7 @@ private:
     void playRow(int row, const QString &line);
     void stopPlay();
     void applyPlayCaptions();
+    void fitCommandBar();
     bool historyMovable();
     void afterHistoryMove();
     // The entries name the edit they undo or redo, in the current language.

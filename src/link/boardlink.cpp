@@ -57,8 +57,9 @@ bool BoardLink::LinkIsOpen()
     return false;
 }
 
-bool BoardLink::SendData(const QString &text)
+bool BoardLink::SendData(const QString &original)
 {
+    const QString text = m_limits.clamp(original);
     if (m_echoSent)
         emit sent(text);
     if (m_links.send(text))

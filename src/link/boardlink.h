@@ -3,6 +3,7 @@
 #include "link/donotsend.h"
 #include "link/linkmanager.h"
 #include "link/protocol.h"
+#include "link/pulselimits.h"
 #include "link/receivedispatcher.h"
 #include "link/replywaits.h"
 
@@ -36,6 +37,7 @@ public:
     // The design's LinkIsOpen: false, and mustLink(), when no link is open.
     bool LinkIsOpen();
     // The design's SendData: writes text on the open link; mustLink() when none is.
+    // Every servo pulse in it is first held inside the channel's safety limits.
     bool SendData(const QString &text);
     // Bytes unchanged (file blocks); false when no link is open.
     bool sendBytes(const QByteArray &bytes);
@@ -64,6 +66,9 @@ public:
     const BoardIdentity &identity() const { return m_identity; }
     // The identity query of a link just opened has yet to go out.
     bool identityQueryPending() const { return identitytimer.isActive(); }
+
+    PulseLimits &limits() { return m_limits; }
+    const PulseLimits &limits() const { return m_limits; }
 
     // How long each exchange waits for the board.
     const ReplyWaits &replyWaits() const { return m_waits; }
@@ -100,6 +105,7 @@ private:
     ReceiveDispatcher m_dispatcher;
     BoardIdentity m_identity;
     DonotSend m_donotsend;
+    PulseLimits m_limits;
     QTimer RXdata;
     QTimer identitytimer;
     bool m_rxTickQueued = false;

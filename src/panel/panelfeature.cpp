@@ -11,6 +11,7 @@
 #include "panel/tfservo.h"
 #include "ui/featurehost.h"
 #include "ui/languagepass.h"
+#include "ui/tmsgframe.h"
 
 #include <QAction>
 #include <QFile>
@@ -42,7 +43,11 @@ PanelFeature::PanelFeature(FeatureHost &host, QObject *parent)
     connect(m_panel, &ServoPanel::btnstopClicked, this, &PanelFeature::btnstopClick);
     connect(m_panel, &ServoPanel::editbarnumDoubleClicked, this, &PanelFeature::EditbarnumRead);
     connect(m_panel, &ServoPanel::labDoubleClicked, this, &PanelFeature::ServoDblClick);
+    connect(m_panel, &ServoPanel::limitsRequested, this, &PanelFeature::MenuLimitsClick);
     connect(&link, &BoardLink::identityChanged, this, &PanelFeature::applyIdentity);
+    // Relative lines reach the board as offsets from the recorded references.
+    link.limits().setReferenceSource(
+        [this](int channel) { return m_panel->Servocankao()[std::size_t(channel)]; });
 
     link.addBranch(std::make_unique<ReferenceReadBranch>([this](const QString &rest) { m_host.DebugLog(rest); },
                                                          [this](const QString &rest) {
@@ -83,11 +88,41 @@ void PanelFeature::loadAtStart()
     }
     m_panel->XMLtoServoXY(true, settings.value(Settings::kServoSet));
     SetReferPosition(settings.value(Settings::kReferPosition));
+    for (int n = 1; n <= ServoPanel::kChannels; ++n)
+        setLimits(n, settings.limits(n));
+}
+
+void PanelFeature::setLimits(int channel, PulseLimits::Range range)
+{
+    PulseLimits &limits = m_host.link().limits();
+    limits.setRange(channel, range);
+    const PulseLimits::Range held = limits.range(channel);
+    m_panel->servo(channel)->setLimits(held.minimum, held.maximum);
+    emit limitsChanged();
+}
+
+void PanelFeature::MenuLimitsClick(int channel)
+{
+    const QString prompt = m_host.LangString(QStringLiteral("Tmain.LimitsPrompt")).arg(channel);
+    const QString current = PulseLimits::rangeText(m_host.link().limits().range(channel));
+    fxInputBox(m_host.messageLayer(), prompt, current,
+               [this, channel](const QString &value, TMsgDlgBtn button) {
+                   if (button != TMsgDlgBtn::mbYes)
+                       return;
+                   const std::optional<PulseLimits::Range> range = PulseLimits::parseRange(value);
+                   if (!range) {
+                       m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.LimitsInvalid")), 3);
+                       return;
+                   }
+                   setLimits(channel, *range);
+                   m_host.reportSettingsWrite(m_host.settings().setLimits(channel, *range));
+               });
 }
 
 void PanelFeature::SetLanguage(const LanguagePass &pass)
 {
     pass.applyToMenu(m_panel->panelMenu()->actions());
+    m_panel->fitButtons();
 }
 
 void PanelFeature::saveAtShutdown(Values &values)

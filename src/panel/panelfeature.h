@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/panelpose.h"
+#include "link/pulselimits.h"
 #include "ui/feature.h"
 
 #include <QObject>
@@ -52,9 +53,17 @@ public:
     void btnstopClick();
     void EditbarnumRead(int channel);
     void ServoDblClick(int channel);
+    // Asks for a channel's safety limits; a valid answer holds from the next send on
+    // and is kept in config.ini.
+    void MenuLimitsClick(int channel);
+
+signals:
+    // Some channel's safety limits changed.
+    void limitsChanged();
 
 private:
     void applyIdentity(const BoardIdentity &id);
+    void setLimits(int channel, PulseLimits::Range range);
     // The "#" n "P" r string of every shown channel's reference.
     QString shownReferences() const;
 

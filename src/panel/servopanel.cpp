@@ -46,6 +46,13 @@ constexpr QSize kButtonSize(45, 25);
 constexpr int kBtnslLeft = 836;
 constexpr int kBtnreadpwmLeft = 887;
 constexpr int kBtnstopLeft = 937;
+// Room beside a button's caption: the style sheet's padding and border, and a little air.
+constexpr int kCaptionRoom = 20;
+constexpr int kBtnslGap = kBtnreadpwmLeft - kBtnslLeft - kButtonSize.width();          // 6
+constexpr int kBtnreadpwmGap = kBtnstopLeft - kBtnreadpwmLeft - kButtonSize.width();   // 5
+constexpr int kButtonsRightMargin = kDesignWidth - kBtnstopLeft - kButtonSize.width(); // 18
+// The right edge of the grid layout's eighth column (x 720, 90 wide) on the panel.
+constexpr int kGridRight = 1 + 720 + 90;
 
 // Channel boxes: four columns, eight rows, numbered along the rows.
 constexpr std::array<int, 4> kBoxColumns = {5, 47, 88, 129};
@@ -171,11 +178,10 @@ ServoPanel::ServoPanel(DonotSend &donotsend, QWidget *parent)
     m_trackBar1->setPageStep(100);
     connect(m_trackBar1, &QSlider::valueChanged, this, &ServoPanel::TrackBar1Tracking);
 
-    connect(m_surface, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { MenuPanel->popup(m_surface->mapToGlobal(pos)); });
+    connect(m_surface, &QWidget::customContextMenuRequested, this, &ServoPanel::popupMenu);
 
     resize(kDesignWidth, 400);
-    placeAnchored();
+    fitButtons();
 }
 
 ServoPanel::~ServoPanel()
@@ -260,6 +266,9 @@ void ServoPanel::buildMenu()
         a->setEnabled(enabled);
         return a;
     };
+    // Shown only when the menu opens on a channel.
+    MenuLimits = add("MenuLimits", true);
+    m_limitsSeparator = MenuPanel->addSeparator();
     // Loading a file relative to the panel needs action files; its owner enables it.
     MenuItem11 = add("MenuItem11", false);
     MenuPanel->addSeparator();
@@ -278,6 +287,10 @@ void ServoPanel::buildMenu()
     MenuPanel->addSeparator();
     MenuIimg = add("MenuIimg", true);
 
+    connect(MenuLimits, &QAction::triggered, this, [this] {
+        if (m_menuChannel != 0)
+            emit limitsRequested(m_menuChannel);
+    });
     connect(MenuItem11, &QAction::triggered, this, &ServoPanel::MenuItem11Clicked);
     connect(MenuReadCK, &QAction::triggered, this, &ServoPanel::MenuReadCKClicked);
     connect(MenuItem8, &QAction::triggered, this, &ServoPanel::MenuItem8Clicked);
@@ -290,14 +303,41 @@ void ServoPanel::buildMenu()
     connect(MenuIimg, &QAction::triggered, this, &ServoPanel::MenuIimgClick);
 }
 
+void ServoPanel::popupMenu(const QPoint &pos)
+{
+    m_menuChannel = 0;
+    for (QWidget *w = m_surface->childAt(pos); w && w != m_surface; w = w->parentWidget()) {
+        if (auto *servo = qobject_cast<TFServo *>(w)) {
+            m_menuChannel = servo->tag();
+            break;
+        }
+    }
+    MenuLimits->setVisible(m_menuChannel != 0);
+    m_limitsSeparator->setVisible(m_menuChannel != 0);
+    MenuPanel->popup(m_surface->mapToGlobal(pos));
+}
+
+void ServoPanel::fitButtons()
+{
+    // Buttons keep their designed width unless a language needs more for its caption.
+    for (QPushButton *b : {btnsl, btnreadpwm, btnstop})
+        b->resize(std::max(kButtonSize.width(), b->fontMetrics().horizontalAdvance(b->text()) + kCaptionRoom),
+                  kButtonSize.height());
+    // Wide enough that the buttons stay clear of the grid layout's top row.
+    const int buttons = btnsl->width() + btnreadpwm->width() + btnstop->width() + kBtnslGap + kBtnreadpwmGap;
+    setMinimumWidth(kGridRight + kBtnslGap + buttons + kButtonsRightMargin);
+    placeAnchored();
+}
+
 void ServoPanel::placeAnchored()
 {
     const int w = width();
     Servopanel->setGeometry(rect().adjusted(1, 1, -1, -1));
     pangvisibleset->move(rightAnchored(w, kVisibilityBoxes.x(), kVisibilityBoxes.width()), kVisibilityBoxes.y());
-    btnsl->move(rightAnchored(w, kBtnslLeft, kButtonSize.width()), kButtonTop);
-    btnreadpwm->move(rightAnchored(w, kBtnreadpwmLeft, kButtonSize.width()), kButtonTop);
-    btnstop->move(rightAnchored(w, kBtnstopLeft, kButtonSize.width()), kButtonTop);
+    // Right to left from the designed margin, at the designed gaps.
+    btnstop->move(w - kButtonsRightMargin - btnstop->width(), kButtonTop);
+    btnreadpwm->move(btnstop->x() - kBtnreadpwmGap - btnreadpwm->width(), kButtonTop);
+    btnsl->move(btnreadpwm->x() - kBtnslGap - btnsl->width(), kButtonTop);
     for (QWidget *top : {static_cast<QWidget *>(pangvisibleset), static_cast<QWidget *>(btnsl),
                          static_cast<QWidget *>(btnreadpwm), static_cast<QWidget *>(btnstop)})
         top->raise();

@@ -92,6 +92,9 @@ public:
     void setBusServoButtons(bool shown);
     void setRelativeLoadAvailable(bool available);
     QMenu *panelMenu() const { return MenuPanel; }
+    // Sizes the buttons at the top right to their captions (after a language change)
+    // and keeps the panel wide enough to hold them beside the channels' top row.
+    void fitButtons();
 
 signals:
     // A command for the board, CR LF included.
@@ -110,6 +113,8 @@ signals:
     void MenuReadCKClicked();
     void MenuItem8Clicked();
     void MenuItem9Clicked();
+    // The safety limits of the channel the panel's menu was opened on.
+    void limitsRequested(int channel);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -121,6 +126,7 @@ private:
     void buildVisibilityBoxes();
     void buildMenu();
     void placeAnchored();
+    void popupMenu(const QPoint &pos);
 
     void ServoChang(int channel);
     void TrackBar1Tracking(int value);
@@ -167,6 +173,9 @@ private:
     // Lives in the window's tool bar once placed there; deleted here only if never placed.
     QPointer<QSlider> m_trackBar1;
     QPointer<QFileDialog> OpenDialogchoseimg;
+    QAction *MenuLimits = nullptr;
+    QAction *m_limitsSeparator = nullptr;
+    int m_menuChannel = 0; // the channel under the mouse when the menu opened, or 0
 
     QMenu *MenuPanel = nullptr;
     QAction *MenuItem11 = nullptr;

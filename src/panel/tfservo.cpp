@@ -4,11 +4,16 @@
 #include "panel/numberbox.h"
 #include "ui/shapewidget.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScopedValueRollback>
 #include <QSlider>
+
+#include <algorithm>
 
 namespace {
 const char *kStyleSheet = R"(
@@ -109,6 +114,15 @@ TFServo::TFServo(QWidget *parent)
     bar->setFocusPolicy(Qt::StrongFocus);
     bar->installEventFilter(this);
 
+    m_limitBand = new QWidget(pDialogs);
+    m_limitBand->setObjectName(QStringLiteral("limitband"));
+    m_limitBand->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_limitBand->setAutoFillBackground(true);
+    QPalette band = m_limitBand->palette();
+    band.setColor(QPalette::Window, QColor(0xF0, 0x3E, 0x3E));
+    m_limitBand->setPalette(band);
+    m_limitBand->hide();
+
     colorlayout = new ShapeWidget(ShapeWidget::Shape::RoundedRect, this);
     colorlayout->setObjectName(QStringLiteral("colorlayout"));
     colorlayout->setGeometry(89, 0, 171, 71);
@@ -124,7 +138,7 @@ TFServo::TFServo(QWidget *parent)
 
     Edit1 = new QLineEdit(colorlayout);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(94, 1, 75, 22);
+    Edit1->setGeometry(94, 1, kColorTextWidth, 22);
 
     vDrag = ShapeWidget::dragOutline(this);
 
@@ -217,6 +231,16 @@ void TFServo::setRelativeRange(int minimum, int maximum)
     showValues();
 }
 
+void TFServo::setLimits(int minimum, int maximum)
+{
+    const QRect track = bar->geometry();
+    const double from = m_values.bar().minimum();
+    const double span = m_values.bar().maximum() - from;
+    const auto at = [&](int pulse) { return track.left() + int((pulse - from) * track.width() / span); };
+    m_limitBand->setGeometry(at(minimum), track.bottom() + 1, std::max(2, at(maximum) - at(minimum)), 3);
+    m_limitBand->setVisible(minimum > from || maximum < from + span);
+}
+
 void TFServo::setMoveMode(bool on)
 {
     m_moveMode = on;
@@ -227,8 +251,7 @@ void TFServo::setMoveMode(bool on)
         return;
     }
     endDrag();
-    colorlayout->hide();
-    fitColorEditor();
+    closeColorEditor();
     setting->hide();
     pDialogs->unsetCursor();
     updatePartColors();
@@ -250,6 +273,11 @@ void TFServo::setPartColors(TAlphaColor faceColor)
 
 bool TFServo::eventFilter(QObject *watched, QEvent *event)
 {
+    if (colorEditorOpen() && closesColorEditor(watched, event)) {
+        closeColorEditor();
+        // Escape ends here; the click goes on to what it was meant for.
+        return event->type() == QEvent::KeyPress;
+    }
     const QEvent::Type type = event->type();
     // A wheel turned to scroll the panel must not move a servo on its way; the slider
     // takes the wheel only once it has the focus.
@@ -322,11 +350,41 @@ void TFServo::EditnumXDChange(double value)
 
 void TFServo::settingDblClick()
 {
-    colorlayout->setVisible(colorlayout->isHidden());
-    fitColorEditor();
+    if (colorEditorOpen()) {
+        closeColorEditor();
+        return;
+    }
+    colorlayout->show();
     ColorPanel1->setColor(GetServoColor());
     showColorText(GetServoColor());
     raise();
+    // Escape or a click anywhere else closes the editor, as with any popup.
+    qApp->installEventFilter(this);
+}
+
+void TFServo::closeColorEditor()
+{
+    qApp->removeEventFilter(this);
+    if (colorlayout->isHidden())
+        return;
+    colorlayout->hide();
+    fitColorEditor();
+}
+
+bool TFServo::colorEditorOpen() const
+{
+    return colorlayout && !colorlayout->isHidden();
+}
+
+bool TFServo::closesColorEditor(QObject *watched, QEvent *event) const
+{
+    if (event->type() == QEvent::KeyPress)
+        return static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+        return false;
+    const auto *w = static_cast<QWidget *>(watched);
+    // The handle toggles the editor itself.
+    return w != colorlayout && !colorlayout->isAncestorOf(w) && w != setting;
 }
 
 void TFServo::ColorPanel1Change(TAlphaColor color)
@@ -348,9 +406,15 @@ void TFServo::Edit1Change()
 
 void TFServo::showColorText(TAlphaColor color)
 {
-    Edit1->setText(ColorText::toText(color));
-    // Long names overflow the box; their beginning is what identifies them.
+    const QString text = ColorText::toText(color);
+    Edit1->setText(text);
+    // The box grows with its text, so "#" and all eight digits always show.
+    const int width =
+        std::max(kColorTextWidth, Edit1->fontMetrics().horizontalAdvance(text) + kColorTextPadding);
+    Edit1->resize(width, Edit1->height());
+    colorlayout->resize(Edit1->geometry().right() + 3, colorlayout->height());
     Edit1->setCursorPosition(0);
+    fitColorEditor();
 }
 
 void TFServo::pDialogsMouseDown(QMouseEvent *event)

@@ -33,6 +33,9 @@ class TFServo final : public QWidget
 public:
     static constexpr int kWidth = 90;
     static constexpr int kHeight = 67;
+    // The colour text box: its designed width, and the room its frame and margins take.
+    static constexpr int kColorTextWidth = 75;
+    static constexpr int kColorTextPadding = 14;
 
     explicit TFServo(QWidget *parent = nullptr);
     ~TFServo() override;
@@ -66,6 +69,9 @@ public:
     void setPulseRange(int minimum, int maximum);
     const ServoValues &values() const { return m_values; }
     void setRelativeRange(int minimum, int maximum);
+    // The channel's safety limits, drawn as a band under the slider; none is drawn for
+    // the full range.
+    void setLimits(int minimum, int maximum);
 
     // On: the handle shows, outlined in the inverted face colour, and the face can be
     // dragged. Off: dragging ends, the colour editor and the handle hide, and the label
@@ -75,6 +81,10 @@ public:
     // Label text and handle outline := the face colour XOR 00FFFFFF.
     void updatePartColors();
     bool isDragging() const { return FMove; }
+    // The colour editor beside the face: open after a double-click on the handle,
+    // closed again by Escape or a click anywhere outside it.
+    bool colorEditorOpen() const;
+    void closeColorEditor();
 
 signals:
     // The slider's value changed, by the user or by the program.
@@ -99,6 +109,7 @@ private:
     void showValues();
     void setPartColors(TAlphaColor faceColor);
     void showColorText(TAlphaColor color);
+    bool closesColorEditor(QObject *watched, QEvent *event) const;
     void fitColorEditor();
     void endDrag();
 
@@ -123,6 +134,7 @@ private:
     NumberBox *EditnumXD_JD = nullptr;
     NumberBox *EditnumCK = nullptr;
     QSlider *bar = nullptr;
+    QWidget *m_limitBand = nullptr;
     ShapeWidget *colorlayout = nullptr;
     ColorPicker *ColorPanel1 = nullptr;
     QLineEdit *Edit1 = nullptr;

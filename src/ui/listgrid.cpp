@@ -21,6 +21,8 @@ public:
         const bool selected = option.state & QStyle::State_Selected;
         if (selected)
             painter->fillRect(option.rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
+        else if (const QVariant mark = index.data(Qt::BackgroundRole); mark.typeId() == QMetaType::QColor)
+            painter->fillRect(option.rect, mark.value<QColor>());
         const auto *grid = static_cast<const ListGrid *>(parent());
         painter->setPen(selected ? option.palette.color(QPalette::Active, QPalette::HighlightedText)
                                  : grid->columnColor(index.column()));

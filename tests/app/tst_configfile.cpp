@@ -58,6 +58,66 @@ private slots:
         QVERIFY(!s.fileExists()); // reading never creates the file
     }
 
+    // A channel's limits as stored; a value that does not read limits nothing.
+    void storedLimits_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("set") << QByteArray("800-2200") << 800 << 2200;
+        QTest::newRow("blanks") << QByteArray(" 800 - 2200 ") << 800 << 2200;
+        QTest::newRow("reversed") << QByteArray("2200-800") << 500 << 2500;
+        QTest::newRow("outside the board's range") << QByteArray("100-3000") << 500 << 2500;
+        QTest::newRow("words") << QByteArray("low-high") << 500 << 2500;
+        QTest::newRow("empty") << QByteArray("") << 500 << 2500;
+    }
+    void storedLimits()
+    {
+        QFETCH(QByteArray, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config.ini"));
+        writeAll(path, "[Config]\r\nServo7.Limits=" + value + "\r\n");
+        Settings s(path);
+        QTEST(s.limits(7).minimum, "minimum");
+        QTEST(s.limits(7).maximum, "maximum");
+        QCOMPARE(s.limits(8), PulseLimits::Range{});
+        PulseLimits limits;
+        s.loadLimits(limits);
+        QCOMPARE(limits.range(7), s.limits(7));
+
+        QVERIFY(s.setLimits(9, {700, 2300}));
+        QVERIFY(readAll(path).contains("Servo9.Limits=700-2300"));
+        QCOMPARE(Settings(path).limits(9), (PulseLimits::Range{700, 2300}));
+    }
+
+    // The divider's place: two sensible heights, or nothing, which leaves the divider
+    // where the window puts it.
+    void storedDivider_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::newRow("two heights") << "400,250" << QList<int>{400, 250};
+        QTest::newRow("blanks") << " 400 , 250 " << QList<int>{400, 250};
+        QTest::newRow("one number") << "400" << QList<int>{};
+        QTest::newRow("three numbers") << "400,250,10" << QList<int>{};
+        QTest::newRow("zero") << "0,250" << QList<int>{};
+        QTest::newRow("negative") << "-5,250" << QList<int>{};
+        QTest::newRow("huge") << "400,99999999" << QList<int>{};
+        QTest::newRow("words") << "top,bottom" << QList<int>{};
+    }
+    void storedDivider()
+    {
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config.ini"));
+        Settings s(path);
+        QCOMPARE(s.splitterSizes(), QList<int>());
+        QVERIFY(s.setValue(Settings::kSplitterSizes, value));
+        QTEST(s.splitterSizes(), "sizes");
+        QVERIFY(s.setSplitterSizes({300, 350}));
+        QCOMPARE(Settings(path).splitterSizes(), (QList<int>{300, 350}));
+    }
+
     void valuesAreWrittenExactlyAndUnknownKeysKept()
     {
         QTemporaryDir dir;

@@ -140,17 +140,17 @@ private slots:
         WindowProbe probe;
         Tmain *w = probe.open();
         const auto expected = [w] { return QSize(w->width() - 50, w->height() - 150); };
-        w->resize(1000, 700);
+        w->resize(1200, 800);
         QPointer<TsvFormMemoData> frame = openByMenu(probe);
         QVERIFY(frame);
         QTRY_COMPARE(frame->dialogs()->size(), expected());
         const QSize large = frame->dialogs()->size();
         w->resize(700, 500); // the window keeps its own minimum size
-        QTRY_VERIFY(w->width() < 1000 && w->height() < 700);
+        QTRY_VERIFY(w->width() < 1200 && w->height() < 800);
         QTRY_COMPARE(frame->dialogs()->size(), expected());
         QCOMPARE(frame->dialogs()->geometry().center(), frame->rect().center());
         QVERIFY(frame->memo()->geometry().bottom() < frame->dialogs()->height());
-        w->resize(1000, 700);
+        w->resize(1200, 800);
         QTRY_COMPARE(frame->dialogs()->size(), large);
         closeByCross(frame);
     }

@@ -445,7 +445,9 @@ private slots:
         f.showPanel(QSize(400, 200));
         auto *area = f.part<QScrollArea>("Servopanel");
         QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
-        QVERIFY(area->horizontalScrollBar()->maximum() > 0);
+        // Never narrower than the grid's top row and the buttons beside it.
+        QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(f.panel.width() > 400);
 
         for (int n = 2; n <= 32; ++n)
             f.panel.setChannelShown(n, false);
@@ -464,9 +466,9 @@ private slots:
         QStringList entries;
         for (const QAction *a : f.panel.panelMenu()->actions())
             entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-        QCOMPARE(entries, (QStringList{"MenuItem11", "-", "MenuReadCK", "MenuItem8", "-", "MenuItem9", "-",
-                                       "Menu2_Move", "Menu2_Reset", "-", "Menu2_Hexapod", "Menu2_17dof",
-                                       "Menu2_arm", "-", "MenuIimg"}));
+        QCOMPARE(entries, (QStringList{"MenuLimits", "-", "MenuItem11", "-", "MenuReadCK", "MenuItem8", "-",
+                                       "MenuItem9", "-", "Menu2_Move", "Menu2_Reset", "-", "Menu2_Hexapod",
+                                       "Menu2_17dof", "Menu2_arm", "-", "MenuIimg"}));
         // Loading a file relative to the panel waits for its owner; the reference
         // entries are the panel's own.
         QVERIFY(!f.panel.findChild<QAction *>(QStringLiteral("MenuItem11"))->isEnabled());
@@ -489,9 +491,12 @@ private slots:
         QTest::mouseClick(btnstop, Qt::LeftButton);
         QCOMPARE(stop.size(), 1);
         QCOMPARE(f.panel.findChild<QPushButton *>(QStringLiteral("btnsl"))->geometry(), QRect(836, 4, 45, 25));
-        f.panel.resize(800, 400); // anchored to the right
-        QCOMPARE(btnstop->geometry(), QRect(737, 4, 45, 25));
-        QCOMPARE(f.part("pangvisibleset")->pos(), QPoint(611, 37));
+        f.panel.resize(1200, 400); // anchored to the right
+        QCOMPARE(btnstop->geometry(), QRect(1137, 4, 45, 25));
+        QCOMPARE(f.part("pangvisibleset")->pos(), QPoint(1011, 37));
+        // Narrower than the grid's top row and the buttons it cannot get.
+        f.panel.resize(800, 400);
+        QVERIFY(btnstop->x() > 1 + 720 + 90 + 45 * 2);
     }
 };
 
