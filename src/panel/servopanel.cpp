@@ -47,10 +47,13 @@ constexpr int kBtnslLeft = 836;
 constexpr int kBtnreadpwmLeft = 887;
 constexpr int kBtnstopLeft = 937;
 // Room beside a button's caption: the style sheet's padding and border, and a little air.
-constexpr int kCaptionRoom = 20;
+constexpr int kCaptionRoom = 12;
 constexpr int kBtnslGap = kBtnreadpwmLeft - kBtnslLeft - kButtonSize.width();          // 6
 constexpr int kBtnreadpwmGap = kBtnstopLeft - kBtnreadpwmLeft - kButtonSize.width();   // 5
 constexpr int kButtonsRightMargin = kDesignWidth - kBtnstopLeft - kButtonSize.width(); // 18
+// The margin gives way down to this before the panel stops narrowing, so that the widest
+// captions still fit beside the top row at the designed width.
+constexpr int kMinRightMargin = 4;
 // The right edge of the grid layout's eighth column (x 720, 90 wide) on the panel.
 constexpr int kGridRight = 1 + 720 + 90;
 
@@ -324,9 +327,13 @@ void ServoPanel::fitButtons()
         b->resize(std::max(kButtonSize.width(), b->fontMetrics().horizontalAdvance(b->text()) + kCaptionRoom),
                   kButtonSize.height());
     // Wide enough that the buttons stay clear of the grid layout's top row.
-    const int buttons = btnsl->width() + btnreadpwm->width() + btnstop->width() + kBtnslGap + kBtnreadpwmGap;
-    setMinimumWidth(kGridRight + kBtnslGap + buttons + kButtonsRightMargin);
+    setMinimumWidth(kGridRight + kBtnslGap + buttonsWidth() + kMinRightMargin);
     placeAnchored();
+}
+
+int ServoPanel::buttonsWidth() const
+{
+    return btnsl->width() + btnreadpwm->width() + btnstop->width() + kBtnslGap + kBtnreadpwmGap;
 }
 
 void ServoPanel::placeAnchored()
@@ -334,8 +341,10 @@ void ServoPanel::placeAnchored()
     const int w = width();
     Servopanel->setGeometry(rect().adjusted(1, 1, -1, -1));
     pangvisibleset->move(rightAnchored(w, kVisibilityBoxes.x(), kVisibilityBoxes.width()), kVisibilityBoxes.y());
-    // Right to left from the designed margin, at the designed gaps.
-    btnstop->move(w - kButtonsRightMargin - btnstop->width(), kButtonTop);
+    // Right to left from the designed margin, at the designed gaps; the margin gives way
+    // first when the panel is narrow.
+    const int margin = std::clamp(w - kGridRight - kBtnslGap - buttonsWidth(), kMinRightMargin, kButtonsRightMargin);
+    btnstop->move(w - margin - btnstop->width(), kButtonTop);
     btnreadpwm->move(btnstop->x() - kBtnreadpwmGap - btnreadpwm->width(), kButtonTop);
     btnsl->move(btnreadpwm->x() - kBtnslGap - btnsl->width(), kButtonTop);
     for (QWidget *top : {static_cast<QWidget *>(pangvisibleset), static_cast<QWidget *>(btnsl),

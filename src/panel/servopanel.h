@@ -126,6 +126,7 @@ private:
     void buildVisibilityBoxes();
     void buildMenu();
     void placeAnchored();
+    int buttonsWidth() const; // the three buttons and the gaps between them
     void popupMenu(const QPoint &pos);
 
     void ServoChang(int channel);
