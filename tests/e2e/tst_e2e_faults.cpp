@@ -3,6 +3,7 @@
 // board does, the window says what happened, gives its buttons back, keeps the command
 // list, and the next exchange works without a restart.
 #include "boardsim.h"
+#include "boardfiles.h"
 #include "windowprobe.h"
 
 #include "boardsettings/tsvformmpu6050.h"
@@ -82,20 +83,6 @@ const QString settingsTimeout = QStringLiteral("The board did not send all its s
 const QString batchStopped = QStringLiteral("The board stopped answering while up.txt was sent; the download was ended.");
 } // namespace says
 
-QString message()
-{
-    TMsgFrame *frame = TMsgFrame::CurrentMsgFrame();
-    return frame && frame->isVisible() ? frame->Msg() : QString();
-}
-
-QStringList names(const BoardFileModel *model)
-{
-    QStringList out;
-    for (const BoardFile &f : model->files())
-        out << f.name;
-    return out;
-}
-
 // CPU time of this process so far, in clock ticks.
 qint64 cpuTicks()
 {
@@ -159,24 +146,7 @@ struct Rig
     {
         return QTest::qWaitFor([this] { return !probe->version().isEmpty(); }, 5000);
     }
-    bool selectFile(const QString &name) const
-    {
-        const int row = int(names(w->storage().boardFiles()).indexOf(name));
-        if (row < 0)
-            return false;
-        w->findChild<ListGrid *>(QStringLiteral("GridFile"))->selectRow(row);
-        return true;
-    }
-    static bool answer(TMsgDlgBtn button, const QString &typed = {})
-    {
-        TMsgFrame *frame = TMsgFrame::CurrentMsgFrame();
-        if (!frame)
-            return false;
-        if (!typed.isNull())
-            frame->input()->setText(typed);
-        QTest::mouseClick(frame->button(button), Qt::LeftButton);
-        return QTest::qWaitFor([] { return TMsgFrame::CurrentMsgFrame() == nullptr; }, 5000);
-    }
+    bool selectFile(const QString &name) const { return ::selectFile(w, name); }
 
     // Starts the exchange as a user would.
     void act(Exchange e)

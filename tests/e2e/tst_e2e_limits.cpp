@@ -2,6 +2,7 @@
 // and through the panel's menu, talks to the simulated board over TCP on loopback;
 // the board's log shows what each path really sent.
 #include "boardsim.h"
+#include "boardfiles.h"
 #include "windowprobe.h"
 
 #include "editor/commandlistmodel.h"
@@ -20,17 +21,6 @@ constexpr int kLong = 10000;
 const QByteArray kLimitedIni =
     "[Config]\r\nLang=English\r\nServo1.Limits=800-2200\r\nServo2.Limits=1000-1800\r\n";
 
-// Answers the box on screen and waits until it is gone.
-bool answer(TMsgDlgBtn button, const QString &typed = {})
-{
-    TMsgFrame *frame = TMsgFrame::CurrentMsgFrame();
-    if (!frame)
-        return false;
-    if (!typed.isNull())
-        frame->input()->setText(typed);
-    QTest::mouseClick(frame->button(button), Qt::LeftButton);
-    return QTest::qWaitFor([] { return TMsgFrame::CurrentMsgFrame() == nullptr; }, 5000);
-}
 } // namespace
 
 class TestE2eLimits final : public QObject

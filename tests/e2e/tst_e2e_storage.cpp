@@ -1,6 +1,7 @@
 // Board storage end to end: the real window downloads the command list into the
 // simulated board and manages the board's files, over TCP and a pseudo-terminal.
 #include "boardsim.h"
+#include "boardfiles.h"
 #include "windowprobe.h"
 
 #include "editor/commandlistmodel.h"
@@ -24,41 +25,6 @@
 namespace {
 
 const QStringList kRows{"#1P1500T1000", "#2P1600T500", "#Delay=100", "#1P1200#2P1800T800"};
-
-QStringList names(const BoardFileModel *model)
-{
-    QStringList out;
-    for (const BoardFile &f : model->files())
-        out << f.name;
-    return out;
-}
-
-QString message()
-{
-    TMsgFrame *frame = TMsgFrame::CurrentMsgFrame();
-    return frame && frame->isVisible() ? frame->Msg() : QString();
-}
-
-// Answers the box on screen and waits until it is gone, so the next one can open.
-bool answer(TMsgDlgBtn button, const QString &typed = {})
-{
-    TMsgFrame *frame = TMsgFrame::CurrentMsgFrame();
-    if (!frame)
-        return false;
-    if (!typed.isNull())
-        frame->input()->setText(typed);
-    QTest::mouseClick(frame->button(button), Qt::LeftButton);
-    return QTest::qWaitFor([] { return TMsgFrame::CurrentMsgFrame() == nullptr; }, 5000);
-}
-
-bool selectFile(Tmain *w, const QString &name)
-{
-    const int row = int(names(w->storage().boardFiles()).indexOf(name));
-    if (row < 0)
-        return false;
-    w->findChild<ListGrid *>(QStringLiteral("GridFile"))->selectRow(row);
-    return true;
-}
 
 bool connected(WindowProbe &probe, Tmain *w)
 {
