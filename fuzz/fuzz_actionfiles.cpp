@@ -17,7 +17,6 @@
 
 namespace {
 
-QTemporaryDir *g_dir = nullptr;
 
 [[noreturn]] void fail(const char *what, const QString &text)
 {
@@ -27,7 +26,7 @@ QTemporaryDir *g_dir = nullptr;
 
 QString write(const QString &name, const QByteArray &bytes)
 {
-    const QString path = g_dir->filePath(name);
+    const QString path = scratchDir().filePath(name);
     writeScratchFile(path, bytes);
     return path;
 }
@@ -74,12 +73,6 @@ void checkRoundTrip(const QStringList &lines)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    g_dir = new QTemporaryDir;
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -5,6 +5,7 @@
 // bytes the known replies are still understood in the state that awaits them.
 
 #include "fuzzinput.h"
+#include "scratchfile.h"
 
 #include "app/settings.h"
 #include "boardsettings/boardsettingscontroller.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-QTemporaryDir *g_dir = nullptr;
 
 [[noreturn]] void fail(const char *what, const QString &detail = {})
 {
@@ -58,7 +58,7 @@ struct Board
 {
     qint64 clock = 0;
     ReceiveDispatcher dispatcher;
-    Settings settings{g_dir->filePath(QStringLiteral("config.ini"))};
+    Settings settings{scratchDir().filePath(QStringLiteral("config.ini"))};
     HeldSettings held;
     std::unique_ptr<BoardSettingsController> controller;
     ListDownload download{dispatcher.state(), [] { return 3; },
@@ -82,7 +82,7 @@ struct Board
         h.notify = [](const Notice &) {};
         h.identity = [] { return BoardIdentity{}; };
         h.settings = SettingsAccess(held, settings);
-        h.settingsFolder = g_dir->path();
+        h.settingsFolder = scratchDir().path();
         h.receive = &dispatcher.state();
         h.nowMs = [this] { return clock; };
         controller = std::make_unique<BoardSettingsController>(std::move(h));
@@ -147,7 +147,7 @@ struct Board
             download.start();
         if (bits & BatchRunning) {
             batch.setNextFileDelay(std::chrono::milliseconds(0));
-            batch.setFiles({g_dir->filePath(QStringLiteral("batch.txt"))});
+            batch.setFiles({scratchDir().filePath(QStringLiteral("batch.txt"))});
             batch.start();
             QCoreApplication::processEvents(); // the header goes out: the blocks are asked for
         }
@@ -186,8 +186,7 @@ struct Board
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
-    g_dir = new QTemporaryDir;
-    QFile batchFile(g_dir->filePath(QStringLiteral("batch.txt")));
+    QFile batchFile(scratchDir().filePath(QStringLiteral("batch.txt")));
     if (!batchFile.open(QIODevice::WriteOnly) || batchFile.write(QByteArray(3000, 'x')) != 3000)
         abort();
     return 0;

@@ -12,16 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-QTemporaryDir *g_dir = nullptr;
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    g_dir = new QTemporaryDir;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput in(data, size);
@@ -29,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes = in.rest();
 
     if (which == 0) {
-        const QString path = g_dir->filePath(QStringLiteral("config.ini"));
+        const QString path = scratchDir().filePath(QStringLiteral("config.ini"));
         writeScratchFile(path, bytes);
         const Settings settings(path);
         settings.held();

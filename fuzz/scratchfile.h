@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 
@@ -13,4 +14,11 @@ inline void writeScratchFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         abort();
+}
+
+// The one folder of a target's scratch files, made on first use and kept for the run.
+inline QTemporaryDir &scratchDir()
+{
+    static auto *dir = new QTemporaryDir;
+    return *dir;
 }

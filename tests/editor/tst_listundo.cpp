@@ -3,6 +3,7 @@
 #include "e2e/windowprobe.h"
 
 #include "editor/actiondocument.h"
+#include "editor/commandlisthistory.h"
 #include "editor/commandlistmodel.h"
 #include "editor/hostplayback.h"
 #include "editor/listfiles.h"
@@ -21,23 +22,8 @@ class TestListUndo final : public QObject
 {
     Q_OBJECT
 
-    enum Kind
-    {
-        Add,
-        Insert,
-        Change,
-        Replace,
-        Delete,
-        Clear,
-        SoundLine,
-        DelayLine,
-        TextEditor,
-        LoadToList,
-        Import,
-        Open,
-        Close,
-        Convert,
-    };
+    // Each edit the history names, made through its real handler.
+    using Kind = CommandListHistory::Edit;
 
     const QStringList kStart{QStringLiteral("#1P1500T1000"), QStringLiteral("#2P1600T500"),
                              QStringLiteral("#MP3=0001")};
@@ -69,52 +55,54 @@ class TestListUndo final : public QObject
     {
         EditorFeature &e = w->editor();
         switch (kind) {
-        case Add:
+        case Kind::Add:
             w->panel().panel()->servo(1)->SetServoDQ(1234);
             e.btnaddcmdClick();
             break;
-        case Insert:
+        case Kind::Insert:
             e.btncmdInsertClick();
             break;
-        case Change:
+        case Kind::Change:
             e.btnchangcmdClick();
             break;
-        case Replace:
+        case Kind::Replace:
             QGuiApplication::clipboard()->setText(QStringLiteral("#9P900T9"));
             e.ItemReplaceClick();
             break;
-        case Delete:
+        case Kind::Delete:
             e.ItemDeleteClick();
             break;
-        case Clear:
+        case Kind::Clear:
             e.itemclearClick();
             break;
-        case SoundLine:
+        case Kind::SoundLine:
             e.btnmp3stopaddClick();
             break;
-        case DelayLine:
+        case Kind::DelayLine:
             e.Button2Click();
             break;
-        case TextEditor:
+        case Kind::TextEditor:
             e.ShowMemoDataFrame();
             TsvFormMemoData::MemoDataFrame()->memo()->setPlainText(QStringLiteral("#1P1500T1000\n#4P800T10"));
             TsvFormMemoData::MemoDataFrame()->btExitClick();
             break;
-        case LoadToList:
+        case Kind::LoadToList:
             w->storage().readData()->setLines({QStringLiteral("#5P1000T100"), QString()});
             w->storage().btnopenwithcmdClick();
             break;
-        case Import:
+        case Kind::Import:
             e.files().Opentxt(path(probe, "other.txt"), true);
             break;
-        case Open:
+        case Kind::Open:
             e.files().OpenConfig(path(probe, "other.kvx"), true);
             break;
-        case Close:
+        case Kind::Close:
             e.files().CloseConfig();
             break;
-        case Convert:
+        case Kind::ConvertToRelative:
             e.files().MenuChangetoxdClick();
+            break;
+        case Kind::Other:
             break;
         }
     }
@@ -128,33 +116,33 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("fileAfter"); // in the probe's folder; empty: none
         QTest::addColumn<bool>("markedAfter");
-        QTest::newRow("Add") << int(Add) << "Add"
+        QTest::newRow("Add") << int(Kind::Add) << "Add"
                              << "start.kvx" << true;
-        QTest::newRow("Insert") << int(Insert) << "Insert"
+        QTest::newRow("Insert") << int(Kind::Insert) << "Insert"
                                 << "start.kvx" << true;
-        QTest::newRow("Change") << int(Change) << "Change"
+        QTest::newRow("Change") << int(Kind::Change) << "Change"
                                 << "start.kvx" << true;
-        QTest::newRow("Replace") << int(Replace) << "Replace"
+        QTest::newRow("Replace") << int(Kind::Replace) << "Replace"
                                  << "start.kvx" << true;
-        QTest::newRow("Delete") << int(Delete) << "Delete"
+        QTest::newRow("Delete") << int(Kind::Delete) << "Delete"
                                 << "start.kvx" << true;
-        QTest::newRow("Clear") << int(Clear) << "Clear"
+        QTest::newRow("Clear") << int(Kind::Clear) << "Clear"
                                << "start.kvx" << true;
-        QTest::newRow("sound stop line") << int(SoundLine) << "Sound line"
+        QTest::newRow("sound stop line") << int(Kind::SoundLine) << "Sound line"
                                          << "start.kvx" << true;
-        QTest::newRow("delay line") << int(DelayLine) << "Delay line"
+        QTest::newRow("delay line") << int(Kind::DelayLine) << "Delay line"
                                     << "start.kvx" << true;
-        QTest::newRow("text editor") << int(TextEditor) << "Text editor"
+        QTest::newRow("text editor") << int(Kind::TextEditor) << "Text editor"
                                      << "start.kvx" << true;
-        QTest::newRow("Load to Command list") << int(LoadToList) << "Load to Command list"
+        QTest::newRow("Load to Command list") << int(Kind::LoadToList) << "Load to Command list"
                                               << "start.kvx" << true;
-        QTest::newRow("import .txt") << int(Import) << "Import .txt file"
+        QTest::newRow("import .txt") << int(Kind::Import) << "Import .txt file"
                                      << "other.txt" << false;
-        QTest::newRow("open") << int(Open) << "Open file"
+        QTest::newRow("open") << int(Kind::Open) << "Open file"
                               << "other.kvx" << false;
-        QTest::newRow("close") << int(Close) << "Close file"
+        QTest::newRow("close") << int(Kind::Close) << "Close file"
                                << "" << false;
-        QTest::newRow("convert to relative") << int(Convert) << "Convert to relative commands"
+        QTest::newRow("convert to relative") << int(Kind::ConvertToRelative) << "Convert to relative commands"
                                              << "start.kvx" << true;
     }
     void everyEditUndoesAndRedoes()
