@@ -4,6 +4,8 @@
 
 #include "link/protocol.h"
 
+#include <algorithm>
+
 namespace PanelState {
 
 namespace {
@@ -59,6 +61,9 @@ QList<Entry> parse(const QString &text)
 
 QString build(const QList<Entry> &entries)
 {
+    // The last entry's "D" is read from at most ten characters, sign included: a wider value
+    // would come back cut, so it is written at the widest that reads back.
+    constexpr int kWidestD = 999999999;
     QString s;
     s.reserve(entries.size() * 24);
     for (const Entry &e : entries) {
@@ -68,7 +73,7 @@ QString build(const QList<Entry> &entries)
                  .arg(e.x)
                  .arg(e.y)
                  .arg(e.p)
-                 .arg(e.d);
+                 .arg(std::clamp(e.d, -kWidestD, kWidestD));
     }
     return s;
 }

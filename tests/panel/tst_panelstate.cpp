@@ -101,6 +101,22 @@ private slots:
         QCOMPARE(got.join(u'|'), expected);
     }
 
+    // What build() writes, parse() reads back as the same string, whatever the values.
+    void builtStringsReadBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ordinary") << "#1SV1X5Y5P1500D0#2SV0X-3Y7P900D-600";
+        QTest::newRow("widest relative value last") << "#1SV1X5Y5P1500D-2147483649P1620D1#20";
+        QTest::newRow("widest values everywhere")
+            << "#1SV1X2147483647Y-2147483648P2147483647D2147483647#2SV1X0Y0P0D-2147483648";
+    }
+    void builtStringsReadBack()
+    {
+        QFETCH(QString, text);
+        const QString built = PanelState::build(PanelState::parse(text));
+        QCOMPARE(PanelState::build(PanelState::parse(built)), built);
+    }
+
     void referenceStrings_data()
     {
         QTest::addColumn<QString>("text");
