@@ -53,8 +53,9 @@ test)
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-    # Every parser once more under the fuzzers, briefly, on the corpus in the tree.
-    bash scripts/fuzz.sh 20
+    # Every parser once more under the fuzzers: the tree's corpus and a fixed seed, so the
+    # same tree always passes or fails the same way.
+    bash scripts/fuzz.sh check
     ;;
 *)
     echo "usage: $0 run|test [korvand arguments]" >&2
