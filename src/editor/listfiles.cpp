@@ -166,6 +166,16 @@ bool ListFiles::OpenConfig(const QString &aFileName, bool wanzheng)
     return ok;
 }
 
+bool ListFiles::openDocument(const QString &aFileName, bool wanzheng)
+{
+    const CommandListHistory::Group step(m_list->history(), CommandListHistory::Edit::Open);
+    if (!OpenConfig(aFileName, wanzheng))
+        return false;
+    if (!ActionFileNames::isActionFileName(aFileName))
+        m_document->opened(aFileName);
+    return true;
+}
+
 bool ListFiles::Opentxt(const QString &aFileName, bool wanzheng)
 {
     const CommandListHistory::Group step(m_list->history(), CommandListHistory::Edit::Import);
@@ -290,12 +300,7 @@ void ListFiles::keepWork(std::function<void()> then)
 void ListFiles::MenuopenClick()
 {
     chooseAndOpen("OpenDialogXml", ActionFileNames::openDialogXmlFilter(), QStringLiteral("kvx"),
-                  [this](const QString &path) {
-                      const CommandListHistory::Group step(m_list->history(), CommandListHistory::Edit::Open);
-                      // A command file opened here becomes the file that Save writes.
-                      if (OpenConfig(path, true) && !ActionFileNames::isActionFileName(path))
-                          m_document->opened(path);
-                  });
+                  [this](const QString &path) { openDocument(path, true); });
 }
 
 void ListFiles::MenusaveClick()
@@ -398,7 +403,7 @@ bool ListFiles::eventFilter(QObject *watched, QEvent *event)
             // on a question.
             QTimer::singleShot(0, this, [this, path] {
                 if (m_isEditable())
-                    keepWork([this, path] { OpenConfig(path, false); });
+                    keepWork([this, path] { openDocument(path, false); });
             });
             return true;
         }

@@ -47,6 +47,9 @@ public:
     bool OpenConfig(const QString &aFileName, bool wanzheng);
     bool Opentxt(const QString &aFileName, bool wanzheng);
     bool Opentxtxd(const QString &aFileName);
+    // Opened by the user's choice (the menu or a drop): a command file becomes the file Save
+    // writes too, so that saving never puts its rows into the file open before.
+    bool openDocument(const QString &aFileName, bool wanzheng);
     bool SaveConfig(const QString &aFileName);
     // Saves to FFileName, asking for a name when there is none; done(false) when the
     // user cancels or the write fails.

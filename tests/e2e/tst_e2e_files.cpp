@@ -133,6 +133,18 @@ private slots:
         QVERIFY(drop(w, {QUrl::fromLocalFile(kFixture)}));
         QTRY_COMPARE(linesOf(w).value(0), QStringLiteral("#1P1400#2P1465#3P1520T1000"));
         QCOMPARE(w->editor().files().FFileName(), QFileInfo(kFixture).absoluteFilePath());
+
+        // A command file dropped next becomes what Save writes: the action file opened
+        // before keeps its rows.
+        const QString txt = probe.dir.filePath(QStringLiteral("steps.txt"));
+        {
+            QFile f(txt);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#1P1600T500\r\n");
+        }
+        QVERIFY(drop(w, {QUrl::fromLocalFile(txt)}));
+        QTRY_COMPARE(linesOf(w), QStringList{QStringLiteral("#1P1600T500")});
+        QCOMPARE(w->editor().files().FFileName(), QFileInfo(txt).absoluteFilePath());
     }
 
     void saveAsThroughTheDialogThenReloadRelative()
