@@ -4,6 +4,7 @@
 
 #include "ui/feature.h"
 #include "ui/languagepass.h"
+#include "ui/messagelayer.h"
 #include "ui/tsvformchooselang.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 void Tmain::SetLanguage()
 {
     const LanguagePass pass(QStringLiteral("Tmain"), FLanguage);
+    pMsg->setLanguage(FLanguage);
     pass.applyToTabs(TabControl1);
     pass.applyToControls(this);
     pass.applyToMenu(menuBar()->actions());

@@ -4,6 +4,7 @@
 
 #include "closecross.h"
 #include "messagelayer.h"
+#include "texttable.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -65,6 +66,9 @@ DialogFrame::DialogFrame(MessageLayer *layer, const QString &name, const Look &l
     pExit->resize(look.crossDiameter, look.crossDiameter);
     btExit = new CloseCross(look.crossDiameter, look.crossColor, pExit);
     connect(btExit, &CloseCross::clicked, this, [this] { btExitClick(); });
+    // Every frame's cross says what it does, whether or not the frame has captions to look up.
+    btExit->setToolTip(TextTable::PickLangText(
+        TextTable::builtIn().raw(TextTable::kOther, QStringLiteral("DialogFrame.btExit.Hint")), layer->language()));
     pExit->setVisible(look.closeCross);
 
     vDrag = ShapeWidget::dragOutline(this);

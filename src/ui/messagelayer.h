@@ -16,6 +16,11 @@ public:
 
     QPointer<QWidget> &currentToast() { return m_currentToast; }
 
+    // The window's language, for what every frame on the layer words itself (the close
+    // cross's tooltip); empty is English.
+    void setLanguage(const QString &language) { m_language = language; }
+    const QString &language() const { return m_language; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void childEvent(QChildEvent *event) override;
@@ -24,4 +29,5 @@ private:
     void updatePresence();
 
     QPointer<QWidget> m_currentToast;
+    QString m_language;
 };

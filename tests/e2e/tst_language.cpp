@@ -4,6 +4,8 @@
 #include "editor/commandlistmodel.h"
 #include "panel/servopanel.h"
 #include "panel/tfservo.h"
+#include "ui/closecross.h"
+#include "ui/tmsgframe.h"
 #include "ui/tsvformchooselang.h"
 
 #include <QMenu>
@@ -76,6 +78,15 @@ private slots:
             QCOMPARE(panel->servo(n)->findChild<QWidget *>(QStringLiteral("EditnumXD"))->toolTip(),
                      hint("EditnumXD", "zh-TW"));
         QVERIFY(hint("EditnumXD", "zh-TW") != hint("EditnumXD", "English"));
+
+        // A frame without captions of its own, as a message box, words its cross too.
+        fxMessageDlg(w->messageLayer(), QStringLiteral("?"), TMsgDlgType::mtInformation,
+                     msgDlgButtons({TMsgDlgBtn::mbOK}), TMsgDlgBtn::mbOK);
+        TMsgFrame *box = TMsgFrame::CurrentMsgFrame();
+        QVERIFY(box);
+        QCOMPARE(box->closeCross()->toolTip(), QStringLiteral("關閉"));
+        box->closeCross()->click();
+        QTRY_VERIFY(!TMsgFrame::CurrentMsgFrame());
     }
 
     // Alt+letter reaches every menu and entry in each language, and no letter is
