@@ -5,8 +5,8 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]   explore for SECONDS each (default 20, every target)
 #   scripts/fuzz.sh check [TARGET...]       the test run's pass: every input of the tree's
 #                                           corpus, then a fixed number of inputs from a fixed
-#                                           seed, so that the same tree always gives the same
-#                                           result
+#                                           seed, so that it does not wander into new random
+#                                           inputs from one run to the next
 #
 # Exploring keeps new inputs in build-fuzz/corpus/TARGET; the check keeps none. Crashes go
 # to build-fuzz/crashes/TARGET; the tree's corpus is only read. Exits non-zero when a target

@@ -53,8 +53,8 @@ test)
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-    # Every parser once more under the fuzzers: the tree's corpus and a fixed seed, so the
-    # same tree always passes or fails the same way.
+    # Every parser once more under the fuzzers: the tree's corpus and a fixed seed, so a tree
+    # that passed keeps passing; exploring for new faults is scripts/fuzz.sh SECONDS.
     bash scripts/fuzz.sh check
     ;;
 *)
