@@ -55,8 +55,6 @@ if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then
     export TMPDIR=/dev/shm
 fi
 
-# One target per core at a time (KORVAND_FUZZ_JOBS sets another number); each writes
-# its own log.
 # Inputs the check runs past the corpus, per target: about 20 s each under the sanitizers
 # (the targets differ a thousandfold in speed).
 declare -A check_runs=(
@@ -64,6 +62,8 @@ declare -A check_runs=(
     [receive]=50000 [settingsfiles]=3000 [updatelist]=500000
 )
 
+# One target per core at a time (KORVAND_FUZZ_JOBS sets another number); each writes
+# its own log.
 run() {
     local t=$1 corpus="$build/corpus/$t" budget=(-max_total_time="$seconds")
     if $check; then

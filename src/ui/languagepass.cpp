@@ -34,9 +34,7 @@ bool LanguagePass::lookupRow(const QString &className, const QString &name, cons
 
 bool LanguagePass::hint(const QString &name, QString *text) const
 {
-    // Rows of the shared frame class serve every dialog frame, as its close cross.
-    return lookupRow(m_className, name, QStringLiteral(".Hint"), text)
-           || lookupRow(QStringLiteral("DialogFrame"), name, QStringLiteral(".Hint"), text);
+    return lookupRow(m_className, name, QStringLiteral(".Hint"), text);
 }
 
 void LanguagePass::applyToControls(QWidget *root) const
