@@ -5,7 +5,7 @@
 #include "link/linkfeature.h"
 #include "panel/panelfeature.h"
 #include "storage/storagefeature.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "panel/panellayouts.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 
 #include "fuzzinput.h"
 
-#include "editor/commandlines.h"
+#include "panel/commandlines.h"
 #include "editor/hostplayback.h"
-#include "editor/pwmread.h"
+#include "panel/pwmread.h"
 #include "panel/panelstate.h"
 #include "panel/referencestring.h"
 

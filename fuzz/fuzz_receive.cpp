@@ -7,10 +7,10 @@
 #include "fuzzinput.h"
 #include "scratchfile.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "boardsettings/boardsettingscontroller.h"
-#include "editor/commandlines.h"
-#include "editor/pwmread.h"
+#include "panel/commandlines.h"
+#include "panel/pwmread.h"
 #include "link/corebranches.h"
 #include "link/markerbranch.h"
 #include "link/protocol.h"

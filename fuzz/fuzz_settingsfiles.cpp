@@ -3,7 +3,7 @@
 #include "fuzzinput.h"
 #include "scratchfile.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "boardsettings/boardsnapshot.h"
 #include "ui/texttable.h"
 

@@ -1,7 +1,6 @@
 #include "appoptions.h"
 
 #include <QCommandLineParser>
-#include <QUrl>
 
 AppOptions AppOptions::parse(const QStringList &arguments)
 {
@@ -50,32 +49,23 @@ AppOptions AppOptions::parse(const QStringList &arguments)
         o.warning = QStringLiteral("Only one file can be opened; ignoring %1.").arg(files.mid(1).join(QStringLiteral(", ")));
     o.configDir = p.value(configDir);
 
-    if (p.isSet(baud)) {
-        bool ok = false;
-        const uint rate = p.value(baud).toUInt(&ok);
-        if (!ok || rate == 0)
-            return fail(QStringLiteral("--baud needs a positive whole number."));
-        o.baud = QString::number(rate);
-    }
+    QString why;
     if (p.isSet(connect)) {
-        const QString link = p.value(connect);
-        if (link.startsWith(QLatin1StringView("tcp://"))) {
-            const QUrl url(link);
-            if (!url.isValid() || url.host().isEmpty() || url.port() <= 0)
-                return fail(QStringLiteral("--connect tcp://HOST:PORT needs a host and a port from 1 to 65535."));
-            o.connectTcp = true;
-            o.connectHost = url.host();
-            o.connectPort = quint16(url.port());
-        } else if (!link.isEmpty()) {
-            o.connectDevice = link;
-        } else {
-            return fail(QStringLiteral("--connect needs a link."));
-        }
+        const std::optional<LinkTarget> target = LinkTarget::parse(p.value(connect), &why);
+        if (!target)
+            return fail(why);
+        o.connect = *target;
     }
-    if (!o.baud.isEmpty() && o.connectDevice.isEmpty())
-        return fail(QStringLiteral("--baud goes with --connect DEVICE."));
-    o.demo = p.isSet(demo);
-    if (o.demo && p.isSet(connect))
+    if (p.isSet(baud)) {
+        const std::optional<QString> rate = LinkTarget::parseBaud(p.value(baud), &why);
+        if (!rate)
+            return fail(why);
+        if (o.connect.device.isEmpty())
+            return fail(QStringLiteral("--baud goes with --connect DEVICE."));
+        o.connect.baud = *rate;
+    }
+    o.connect.demo = p.isSet(demo);
+    if (o.connect.demo && p.isSet(connect))
         return fail(QStringLiteral("--demo connects to the simulated board; leave out --connect."));
     return o;
 }

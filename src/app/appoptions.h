@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/linktarget.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,13 +22,8 @@ struct AppOptions
     QString file;      // an action file to open at start
     QString warning;   // for standard error; the start goes on
     QString configDir; // folder of config.ini and set.ini; empty = the default
-    // --connect: either a TCP address or a device path, opened at start.
-    bool connectTcp = false;
-    QString connectHost;
-    quint16 connectPort = 0;
-    QString connectDevice;
-    QString baud; // --baud, with a device
-    bool demo = false; // --demo: start the simulated board and connect to it
+    // --connect (a TCP address or a device path, with --baud) or --demo, opened at start.
+    LinkTarget connect;
 
     static AppOptions parse(const QStringList &arguments);
 };

@@ -1,6 +1,6 @@
 #include "splitterkeeper.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #include <QSplitter>
 

@@ -1,6 +1,6 @@
 #include "tmain.h"
 
-#include "app/apppaths.h"
+#include "settings/apppaths.h"
 #include "app/splitterkeeper.h"
 #include "boardsettings/boardsettingsfeature.h"
 #include "editor/actionfilenames.h"
@@ -111,7 +111,7 @@ Tmain::~Tmain()
 void Tmain::buildFeatures()
 {
     // Children of the window as well, so that the window's object tree shows them.
-    m_linkFeature = std::make_unique<LinkFeature>(*this, m_options, ToolBar1, this);
+    m_linkFeature = std::make_unique<LinkFeature>(*this, m_options.connect, ToolBar1, this);
     m_panelFeature = std::make_unique<PanelFeature>(*this, this);
     m_editor = std::make_unique<EditorFeature>(*this, this);
     m_storage = std::make_unique<StorageFeature>(*this, *m_editor, this);

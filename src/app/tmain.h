@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/appoptions.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "link/boardlink.h"
 #include "ui/featurehost.h"
 #include "ui/progressdisplay.h"

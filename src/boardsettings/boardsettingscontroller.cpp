@@ -1,6 +1,6 @@
 #include "boardsettingscontroller.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "baudreplybranch.h"
 #include "boardsnapshot.h"
 #include "commandtext.h"

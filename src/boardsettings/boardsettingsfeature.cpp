@@ -1,6 +1,6 @@
 #include "boardsettingsfeature.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "boardsettings/boardsettingscontroller.h"
 #include "boardsettings/boardsettingsdialogs.h"
 #include "boardsettings/tsvformmpu6050.h"

@@ -1,7 +1,7 @@
 #include "boardsnapshot.h"
 
-#include "app/configfile.h"
-#include "app/settings.h"
+#include "settings/configfile.h"
+#include "settings/settings.h"
 #include "commandtext.h"
 #include "link/textcodec.h"
 

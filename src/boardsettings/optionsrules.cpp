@@ -1,6 +1,6 @@
 #include "optionsrules.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "settingsaccess.h"
 
 namespace OptionsRules {

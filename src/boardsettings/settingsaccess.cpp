@@ -1,6 +1,6 @@
 #include "settingsaccess.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 SettingsAccess::SettingsAccess(HeldSettings &held, Settings &file) : m_held(&held), m_file(&file) {}
 

@@ -1,6 +1,6 @@
 #include "tsvformoptions.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "ui/buttonstyle.h"
 #include "ui/languagepass.h"
 

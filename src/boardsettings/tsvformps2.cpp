@@ -1,6 +1,6 @@
 #include "tsvformps2.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #include <QLineEdit>
 #include <QSvgWidget>

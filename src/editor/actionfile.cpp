@@ -1,6 +1,6 @@
 #include "actionfile.h"
 
-#include "editor/commandlines.h"
+#include "panel/commandlines.h"
 #include "editor/savedtext.h"
 #include "link/textcodec.h"
 

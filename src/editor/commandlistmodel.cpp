@@ -1,6 +1,6 @@
 #include "commandlistmodel.h"
 
-#include "editor/commandlines.h"
+#include "panel/commandlines.h"
 
 #include <QColor>
 

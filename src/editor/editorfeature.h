@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/commandlines.h"
+#include "panel/commandlines.h"
 #include "editor/commandlisthistory.h"
 #include "ui/feature.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/commandlines.h"
+#include "panel/commandlines.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "savedtext.h"
 
-#include "editor/commandlines.h"
+#include "panel/commandlines.h"
 #include "link/textcodec.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "linkfeature.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "link/boardlink.h"
 #include "link/demoboard.h"
 #include "link/devicecombobox.h"
@@ -35,10 +35,10 @@ QList<DeviceEntries::PortDescriptor> systemPorts()
 }
 } // namespace
 
-LinkFeature::LinkFeature(FeatureHost &host, const AppOptions &options, QWidget *bar, QObject *parent)
+LinkFeature::LinkFeature(FeatureHost &host, const LinkTarget &start, QWidget *bar, QObject *parent)
     : QObject(parent)
     , m_host(host)
-    , m_options(options)
+    , m_start(start)
     , m_bar(bar)
 {
     m_extraEntries = DeviceEntries::splitExtraPaths(qEnvironmentVariable("KORVAND_EXTRA_PORTS"));
@@ -199,7 +199,7 @@ void LinkFeature::TimerbootTimer()
     ComboBoxDeviceName->setCurrentIndex(DeviceEntries::preselect(entries, Comportname, true));
     selectBaud(Comportbaud);
     ComboBoxDeviceNameChange();
-    if (m_options.demo)
+    if (m_start.demo)
         startDemo();
     else
         connectFromCommandLine();
@@ -247,16 +247,16 @@ void LinkFeature::selectBaud(const QString &baud)
 void LinkFeature::connectFromCommandLine()
 {
     QString entry;
-    if (m_options.connectTcp) {
+    if (m_start.tcp) {
         entry = QString(DeviceEntries::kTcpEntry);
-        EditHost->setText(m_options.connectHost);
-        Editport->setText(QString::number(m_options.connectPort));
-    } else if (!m_options.connectDevice.isEmpty()) {
-        entry = m_options.connectDevice;
-        if (!m_options.baud.isEmpty()) {
-            if (ComboBoxDeviceBaud->findText(m_options.baud) < 0)
-                ComboBoxDeviceBaud->addItem(m_options.baud);
-            ComboBoxDeviceBaud->setCurrentIndex(ComboBoxDeviceBaud->findText(m_options.baud));
+        EditHost->setText(m_start.host);
+        Editport->setText(QString::number(m_start.port));
+    } else if (!m_start.device.isEmpty()) {
+        entry = m_start.device;
+        if (!m_start.baud.isEmpty()) {
+            if (ComboBoxDeviceBaud->findText(m_start.baud) < 0)
+                ComboBoxDeviceBaud->addItem(m_start.baud);
+            ComboBoxDeviceBaud->setCurrentIndex(ComboBoxDeviceBaud->findText(m_start.baud));
         }
     } else {
         return;
@@ -359,7 +359,7 @@ void LinkFeature::toggleSerial(const QString &entry)
         }
     }
     Settings &settings = m_host.settings();
-    if (!m_options.demo)
+    if (!m_start.demo)
         m_host.reportSettingsWrite(settings.setCom(entry) && settings.setBaud(ComboBoxDeviceBaud->currentText()));
 }
 
@@ -384,7 +384,7 @@ void LinkFeature::toggleTcp()
     }
     // A demo session is a trial: the saved link stays the user's own.
     Settings &settings = m_host.settings();
-    if (!m_options.demo)
+    if (!m_start.demo)
         m_host.reportSettingsWrite(settings.setTcpHost(EditHost->text()) && settings.setTcpPort(Editport->text()));
 }
 
@@ -392,7 +392,7 @@ void LinkFeature::onTcpConnectFinished(bool connected)
 {
     ButtonOpenClose->setEnabled(true);
     showTcpState(connected);
-    if (connected && !m_options.demo)
+    if (connected && !m_start.demo)
         m_host.reportSettingsWrite(m_host.settings().setCom(QString(DeviceEntries::kTcpEntry)));
     else
         m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.TCPConnectFailed")), 2);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/appoptions.h"
+#include "link/linktarget.h"
 #include "link/tdebugform.h"
 #include "ui/feature.h"
 
@@ -31,7 +31,7 @@ class LinkFeature final : public QObject, public Feature
 public:
     // Builds its controls on bar (the window's tool bar) and the lamps and label for
     // the status bar.
-    LinkFeature(FeatureHost &host, const AppOptions &options, QWidget *bar, QObject *parent = nullptr);
+    LinkFeature(FeatureHost &host, const LinkTarget &start, QWidget *bar, QObject *parent = nullptr);
     ~LinkFeature() override;
 
     QLabel *versionLabel() const { return Labelver; }
@@ -75,7 +75,7 @@ private:
     void applyIdentity(const BoardIdentity &id);
 
     FeatureHost &m_host;
-    AppOptions m_options;
+    LinkTarget m_start;
     QWidget *m_bar;
     QString Comportname; // saved device entry, used once at start
     QString Comportbaud; // saved baud rate, used once at start

@@ -1,8 +1,8 @@
 #include "panelfeature.h"
 
-#include "app/settings.h"
-#include "editor/commandlines.h"
-#include "editor/pwmread.h"
+#include "settings/settings.h"
+#include "panel/commandlines.h"
+#include "panel/pwmread.h"
 #include "link/boardlink.h"
 #include "panel/colortext.h"
 #include "panel/panelbranches.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/panelpose.h"
+#include "panel/panelpose.h"
 #include "link/pulselimits.h"
 #include "ui/feature.h"
 

@@ -1,6 +1,6 @@
 #include "storagefeature.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "editor/commandlistmodel.h"
 #include "editor/editorfeature.h"
 #include "link/boardlink.h"

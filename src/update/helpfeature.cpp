@@ -1,6 +1,6 @@
 #include "helpfeature.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "ui/featurehost.h"
 #include "update/tsvformabout.h"
 #include "update/updateversion.h"

@@ -1,6 +1,6 @@
 #include "webpages.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 namespace WebPages {
 

@@ -41,8 +41,8 @@ private slots:
     {
         const AppOptions demo = AppOptions::parse({"korvand", "--demo"});
         QCOMPARE(demo.action, AppOptions::Action::Run);
-        QVERIFY(demo.demo);
-        QVERIFY(!AppOptions::parse({"korvand"}).demo);
+        QVERIFY(demo.connect.demo);
+        QVERIFY(!AppOptions::parse({"korvand"}).connect.demo);
         const AppOptions both = AppOptions::parse({"korvand", "--demo", "--connect", "tcp://127.0.0.1:6000"});
         QCOMPARE(both.action, AppOptions::Action::Error);
         QVERIFY(both.error.contains(QLatin1StringView("--connect")));
@@ -58,10 +58,10 @@ private slots:
             return;
         }
         QTEST(o.file, "file");
-        QTEST(o.connectHost, "host");
-        QTEST(int(o.connectPort), "port");
-        QTEST(o.connectDevice, "device");
-        QTEST(o.baud, "baud");
+        QTEST(o.connect.host, "host");
+        QTEST(int(o.connect.port), "port");
+        QTEST(o.connect.device, "device");
+        QTEST(o.connect.baud, "baud");
         // Files beyond the first are named in a warning, and only then.
         QCOMPARE(!o.warning.isEmpty(), args.size() > 2 && !args.at(1).startsWith(u'-'));
     }

@@ -2,7 +2,7 @@
 
 // A controller as the window will hold it: its branches in a dispatcher, its settings
 // in a temporary folder, and the link, the toasts and the clock replaced by recorders.
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "boardsettings/boardsettingscontroller.h"
 #include "boardsettings/boardsnapshot.h"
 #include "link/corebranches.h"

@@ -4,7 +4,7 @@
 #include "boardsim.h"
 #include "windowprobe.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "boardsettings/tsvformoptions.h"
 #include "boardsettings/tsvformps2.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "support/layerwindow.h"
 #include "ui/featurehost.h"
 #include "ui/texttable.h"

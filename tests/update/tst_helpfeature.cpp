@@ -1,7 +1,7 @@
 #include "helphost.h"
 #include "httptestserver.h"
 #include "updatefixture.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "update/tsvformabout.h"
 #include "update/helpfeature.h"
 #include "update/updatesignature.h"

@@ -1,4 +1,4 @@
-#include "editor/pwmread.h"
+#include "panel/pwmread.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 
 #include "panel/referencestring.h"
 
-#include "editor/commandlines.h"
+#include "panel/commandlines.h"
 #include "link/protocol.h"
 
 namespace PwmRead {

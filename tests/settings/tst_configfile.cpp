@@ -1,5 +1,5 @@
-#include "app/configfile.h"
-#include "app/settings.h"
+#include "settings/configfile.h"
+#include "settings/settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/panelpose.h"
+#include "panel/panelpose.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "editor/commandlines.h"
+#include "panel/commandlines.h"
 
 #include <QTest>
 
