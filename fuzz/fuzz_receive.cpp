@@ -116,12 +116,11 @@ struct Board
         marker(DispatchStep::FormatDone, Protocol::kFormatDone);
         marker(DispatchStep::OfflineDisabled, Protocol::kOfflineDisabled);
         dispatcher.addBranch(std::make_unique<LineFileListBranch>([] {}));
-        dispatcher.addBranch(std::make_unique<JsonFileListBranch>(
-            [this](const QString &text) {
-                fileList = text;
-                BoardFileList::parse(text);
-            },
-            [] {}));
+        dispatcher.addBranch(std::make_unique<FileListLineBranch>([this](const QString &text) {
+            fileList = text;
+            BoardFileList::parse(text);
+        }));
+        dispatcher.addBranch(std::make_unique<JsonFileListBranch>([] {}));
 
         dispatcher.addBranch(std::make_unique<ReferenceReadBranch>([](const QString &) {},
                                                                    [this](const QString &rest) {
@@ -217,6 +216,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     board.tick(decoder.decode(QByteArray("#Veri+PWM32+OK+V1170316\r\n")));
     if (!board.identity || board.identity->firmwareversion != QStringLiteral("V1170316"))
         fail("identity lost", board.identity ? board.identity->firmwareversion : QStringLiteral("<none>"));
+
+    // A requested file list is read whole, whatever its names hold.
+    const QByteArray marked = R"({"FileList":[{"name":"MAGFIELD.txt","size":1}]})";
+    board.dispatcher.state().readfilelist = true;
+    board.tick(decoder.decode(marked.left(30)));
+    board.tick(decoder.decode(marked.mid(30) + "\r\n"));
+    if (board.fileList != QString::fromLatin1(marked + "\r\n"))
+        fail("file list lost", board.fileList.value_or(QStringLiteral("<none>")));
 
     board.dispatcher.state().Freadbtn = true;
     board.tick(decoder.decode(QByteArray("#Start\r\n#1P1500T100\r\n#End\r\n")));

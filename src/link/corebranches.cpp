@@ -29,7 +29,16 @@ ReplyBranch::Flow IdentityBranch::run(ReceiveState &state)
 
 ReplyBranch::Flow LineEndBranch::run(ReceiveState &state)
 {
-    if (state.usbrxdata.contains(Protocol::kLineEnd))
-        state.usbrxdata.clear();
+    dropLines(state.usbrxdata);
     return Flow::Continue;
+}
+
+bool LineEndBranch::dropLines(QString &text)
+{
+    // A reply whose beginning arrived after the last line end waits for the rest.
+    const qsizetype end = text.lastIndexOf(Protocol::kLineEnd);
+    if (end < 0)
+        return false;
+    text.remove(0, end + Protocol::kLineEnd.size());
+    return true;
 }

@@ -26,10 +26,13 @@ private:
     Apply m_apply;
 };
 
-// Any line that no branch consumed is dropped as soon as its line end arrived.
+// Any line that no branch consumed is dropped as soon as its line end arrived; what
+// came after the last line end is the beginning of a reply and stays.
 class LineEndBranch final : public ReplyBranch
 {
 public:
     DispatchStep step() const override { return DispatchStep::LineEnd; }
     Flow run(ReceiveState &state) override;
+    // Drops text up to and with its last line end; false when it holds none.
+    static bool dropLines(QString &text);
 };

@@ -4,13 +4,16 @@ namespace DeviceEntries {
 
 Kind classify(const QString &entry)
 {
+    if (entry.isEmpty())
+        return Kind::None;
+    if (entry == kTcpEntry)
+        return Kind::Tcp;
+#ifdef Q_OS_WIN
     if (entry.contains(QLatin1StringView("COM")))
         return Kind::ComPort;
-    if (entry.contains(QLatin1StringView("dev")))
-        return Kind::DevicePath;
-    if (entry.contains(kTcpEntry))
-        return Kind::Tcp;
-    return Kind::None;
+#endif
+    // Any other entry names a serial device, wherever it lives (a socat link in /tmp).
+    return Kind::DevicePath;
 }
 
 QStringList build(const QList<PortDescriptor> &ports, const QStringList &extraPaths)

@@ -10,8 +10,8 @@ namespace DeviceEntries {
 enum class Kind
 {
     None,
-    ComPort,    // "COM…": a Windows-style port name
-    DevicePath, // "/dev/…": the serial link on Linux
+    ComPort,    // "COM…": a port name on Windows
+    DevicePath, // any other path: the serial link on Linux
     Tcp,
 };
 
@@ -23,7 +23,7 @@ struct PortDescriptor
 
 inline constexpr QLatin1StringView kTcpEntry{"TCP"};
 
-// "COM" wins over "dev", which wins over "TCP", exactly as the link switch tests them.
+// "TCP" is the TCP link; every other entry is a serial device ("COM…" names on Windows).
 Kind classify(const QString &entry);
 
 // One entry per port ("location (description)"), then the extra paths not already

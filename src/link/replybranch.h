@@ -10,6 +10,7 @@ enum class DispatchStep
     FileRead,
     SettingsRead,
     FileReadGate,
+    FileListLine,
     DownloadRow,
     DownloadStored,
     FileDeleted,

@@ -1,5 +1,6 @@
 #include "filebranches.h"
 
+#include "link/corebranches.h"
 #include "link/protocol.h"
 
 #include <chrono>
@@ -112,9 +113,53 @@ ReplyBranch::Flow LineFileListBranch::run(ReceiveState &state)
     return Flow::Continue;
 }
 
-JsonFileListBranch::JsonFileListBranch(std::function<void(const QString &)> listed, std::function<void()> empty)
+FileListLineBranch::FileListLineBranch(std::function<void(const QString &)> listed)
     : m_listed(std::move(listed))
-    , m_empty(std::move(empty))
+{
+}
+
+ReplyBranch::Flow FileListLineBranch::run(ReceiveState &state)
+{
+    if (!state.readfilelist) {
+        m_line.clear();
+        return Flow::Continue;
+    }
+    QString &text = state.usbrxdata;
+    if (m_line.isEmpty()) {
+        const qsizetype marker = text.indexOf(Protocol::kJsonFileList);
+        if (marker < 0)
+            return Flow::Continue;
+        // The list is the object that holds the marker: junk or the cut end of another
+        // reply before it would make it no JSON.
+        const qsizetype open = text.lastIndexOf(u'{', marker);
+        const qsizetype from = open < 0 ? marker : open;
+        m_line = text.mid(from);
+        // What shares the list's line before it is the cut end of another reply: it goes
+        // with the line. Whole lines before it stay for their branches.
+        const qsizetype lineStart = text.lastIndexOf(kLineEnd, from);
+        text.truncate(lineStart < 0 ? 0 : lineStart + kLineEnd.size());
+    } else {
+        m_line += text;
+        text.clear();
+    }
+    const qsizetype end = m_line.indexOf(kLineEnd);
+    if (end < 0) {
+        if (m_line.size() > kMaxLine) {
+            m_line.clear();
+            state.readfilelist = false;
+        }
+        return Flow::Continue;
+    }
+    text += m_line.sliced(end + kLineEnd.size());
+    const QString list = m_line.left(end + kLineEnd.size());
+    m_line.clear();
+    state.readfilelist = false;
+    m_listed(list);
+    return Flow::Continue;
+}
+
+JsonFileListBranch::JsonFileListBranch(std::function<void()> empty)
+    : m_empty(std::move(empty))
 {
 }
 
@@ -123,18 +168,9 @@ ReplyBranch::Flow JsonFileListBranch::run(ReceiveState &state)
     if (!state.readfilelist)
         return Flow::Continue;
     QString &text = state.usbrxdata;
-    const bool lineEnd = text.contains(kLineEnd);
-    if (const qsizetype marker = text.indexOf(Protocol::kJsonFileList); lineEnd && marker >= 0) {
-        // The list is the object that holds the marker: junk or the cut end of another
-        // reply before it would make the whole text no JSON.
-        const qsizetype open = text.lastIndexOf(u'{', marker);
-        m_listed(open < 0 ? text : text.mid(open));
-    } else if (text.contains(Protocol::kNoFiles)) {
+    if (text.contains(Protocol::kNoFiles))
         m_empty();
-    }
-    if (lineEnd) {
-        text.clear();
+    if (LineEndBranch::dropLines(text))
         state.readfilelist = false;
-    }
     return Flow::Continue;
 }

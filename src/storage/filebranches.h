@@ -60,16 +60,34 @@ private:
     std::function<void()> m_arriving;
 };
 
-// The answer to a file-list request: the JSON list line, or "#" alone for no files.
-// The request ends at the first line end, whatever it brought.
+// The JSON list that answers a file-list request. File names may hold any reply marker
+// ("MAGFIELD.txt" holds "AGF"), so as soon as the list's marker shows, the list is taken
+// out of the receive text, before any marker test sees it, and kept aside until its line
+// end; then the request ends. What came before and after it stays for the other replies.
+class FileListLineBranch final : public ReplyBranch
+{
+public:
+    explicit FileListLineBranch(std::function<void(const QString &text)> listed);
+    DispatchStep step() const override { return DispatchStep::FileListLine; }
+    Flow run(ReceiveState &state) override;
+
+    // No board's storage holds a list this long: the text is junk and the request ends.
+    static constexpr qsizetype kMaxLine = 1 << 20;
+
+private:
+    std::function<void(const QString &)> m_listed;
+    QString m_line; // the list so far, from its "{"
+};
+
+// The other answers to a file-list request: "#" alone for no files. The request ends at
+// the first line end, whatever it brought.
 class JsonFileListBranch final : public ReplyBranch
 {
 public:
-    JsonFileListBranch(std::function<void(const QString &text)> listed, std::function<void()> empty);
+    explicit JsonFileListBranch(std::function<void()> empty);
     DispatchStep step() const override { return DispatchStep::JsonFileList; }
     Flow run(ReceiveState &state) override;
 
 private:
-    std::function<void(const QString &)> m_listed;
     std::function<void()> m_empty;
 };

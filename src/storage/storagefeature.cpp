@@ -309,13 +309,12 @@ void StorageFeature::installBranches()
         FileList->clear();
         toast("Tmain.ReadFileListing", 1);
     }));
-    link.addBranch(std::make_unique<JsonFileListBranch>(
-        [this](const QString &text) {
-            toast("Tmain.FileListRefreshed", 1);
-            FileList->clear();
-            readfilename(text);
-        },
-        [this] { FileList->clear(); }));
+    link.addBranch(std::make_unique<FileListLineBranch>([this](const QString &text) {
+        toast("Tmain.FileListRefreshed", 1);
+        FileList->clear();
+        readfilename(text);
+    }));
+    link.addBranch(std::make_unique<JsonFileListBranch>([this] { FileList->clear(); }));
 }
 
 void StorageFeature::loadAtStart()

@@ -16,11 +16,12 @@ private slots:
         QTest::addColumn<Kind>("kind");
         QTest::newRow("usb adapter") << "/dev/ttyUSB0 (USB-SERIAL CH340)" << Kind::DevicePath;
         QTest::newRow("pseudo-terminal") << "/dev/pts/7" << Kind::DevicePath;
-        QTest::newRow("windows port") << "COM3 (USB-SERIAL CH340)" << Kind::ComPort;
-        QTest::newRow("COM wins over dev") << "/dev/COM1" << Kind::ComPort;
         QTest::newRow("tcp") << "TCP" << Kind::Tcp;
-        QTest::newRow("dev wins over TCP") << "/dev/ttyTCP0" << Kind::DevicePath;
-        QTest::newRow("nothing known") << "bluetooth" << Kind::None;
+        QTest::newRow("a device named like tcp") << "/dev/ttyTCP0" << Kind::DevicePath;
+        // Any path given is a serial device, wherever it lives.
+        QTest::newRow("socat link outside /dev") << "/tmp/ttyV0" << Kind::DevicePath;
+        QTest::newRow("relative path") << "ttyV0" << Kind::DevicePath;
+        QTest::newRow("path holding COM") << "/tmp/COM1-link" << Kind::DevicePath;
         QTest::newRow("empty") << "" << Kind::None;
     }
     void classify()

@@ -85,8 +85,10 @@ private slots:
             << 1;
         QTest::newRow("identity after a dropped line")
             << QStringList{"noise\r\n#Veri+PWM32+OK+V1170316\r\n"} << QStringList{""} << 1;
-        QTest::newRow("line end before the marker does not fire it")
-            << QStringList{"x\r\n#Veri+UA"} << QStringList{""} << 0;
+        QTest::newRow("a reply begun after a dropped line waits for its end")
+            << QStringList{"x\r\n#Veri+UA", "RT+OK+V1170316\r\n"} << QStringList{"#Veri+UA", ""} << 1;
+        QTest::newRow("only whole lines are dropped")
+            << QStringList{"x\r\ny\r\nPWM", "R"} << QStringList{"PWM", "PWMR"} << 0;
         QTest::newRow("NUL bytes and garbage")
             << QStringList{QString::fromLatin1("\0\x01\xff", 3), QStringLiteral("#Veri+UART+OK+V1170316\r\n")}
             << QStringList{QString::fromLatin1("\0\x01\xff", 3), ""} << 1;

@@ -37,8 +37,9 @@ struct Fixture
         d.addBranch(std::make_unique<MarkerBranch>(DispatchStep::FormatDone, u"Format+OK"_qs, note("format done")));
         d.addBranch(std::make_unique<MarkerBranch>(DispatchStep::OfflineDisabled, u"Disable+OK"_qs, note("disabled")));
         d.addBranch(std::make_unique<LineFileListBranch>(note("lines arriving")));
-        d.addBranch(std::make_unique<JsonFileListBranch>([this](const QString &t) { events << u"list:"_qs + t.trimmed(); },
-                                                         note("empty list")));
+        d.addBranch(
+            std::make_unique<FileListLineBranch>([this](const QString &t) { events << u"list:"_qs + t.trimmed(); }));
+        d.addBranch(std::make_unique<JsonFileListBranch>(note("empty list")));
         d.addBranch(std::make_unique<LineEndBranch>());
     }
 };
@@ -80,6 +81,21 @@ private slots:
         QTest::newRow("junk or a cut reply before the list is not part of it")
             << "L" << QStringList{QString::fromLatin1("\x01\xA3x{q Down+OK") + kList + "\r\n"}
             << QStringList{"list:" + kList} << "";
+        // File names may hold any marker; the list is read whole and the replies around it
+        // still reach their own branches.
+        const QString marked = QStringLiteral(
+            R"({"FileList":[{"name":"MAGFIELD.txt","size":1},{"name":"Key=FDel+OK#Veri+Down+OK+.txt","size":2}]})");
+        QTest::newRow("names holding reply markers") << "L" << QStringList{marked + "\r\n"} << QStringList{"list:" + marked}
+                                                     << "";
+        QTest::newRow("names holding markers, split inside a name")
+            << "L" << QStringList{marked.left(31), marked.mid(31, 40), marked.mid(71) + "\r\n"}
+            << QStringList{"list:" + marked} << "";
+        QTest::newRow("replies before and after the list")
+            << "L" << QStringList{"AGF\r\n" + marked.left(20), marked.mid(20) + "\r\nFDel+O", "K\r\n"}
+            << QStringList{"agf", "list:" + marked, "deleted"} << "";
+        // A reply whose beginning follows another line in the same read waits for its end.
+        QTest::newRow("stored begun after a junk line")
+            << "" << QStringList{"junk\r\nDown+OK+00", "04\r\n"} << QStringList{"stored:4"} << "";
         QTest::newRow("list without a request is dropped") << "" << QStringList{kList + "\r\n"} << QStringList{} << "";
         QTest::newRow("no files") << "L" << QStringList{"#\r\n"} << QStringList{"empty list"} << "";
         QTest::newRow("list in line form empties the grid only")
