@@ -9,7 +9,7 @@
 #include "panel/panelfeature.h"
 #include "storage/storagefeature.h"
 #include "editor/commandlistmodel.h"
-#include "editor/hostplayback.h"
+#include "editor/engineplayback.h"
 #include "ui/listgrid.h"
 
 #include <QApplication>

@@ -283,3 +283,11 @@ void CommandListModel::rewriteRows(const QList<int> &rows, const QStringList &te
     m_lastChangedRow = rows.front();
     emit dataChanged(index(rows.front(), ColumnCmd), index(rows.back(), ColumnCmd));
 }
+
+void CommandListModel::setReadOnly(bool readOnly)
+{
+    if (readOnly == m_readOnly)
+        return;
+    m_readOnly = readOnly;
+    emit readOnlyChanged(readOnly);
+}

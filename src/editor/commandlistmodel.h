@@ -68,8 +68,12 @@ public:
 
     // While the list is being sent to the board its rows must not change under the
     // transfer; the editing commands test this and refuse.
-    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
+
+signals:
+    // A transfer took the list, or gave it back.
+    void readOnlyChanged(bool readOnly);
 
 private:
     class Splice;

@@ -1,5 +1,7 @@
 #include "editorfeature.h"
 
+#include "editor/engineplayback.h"
+
 #include "editor/commandlistmodel.h"
 #include "editor/hostplayback.h"
 #include "editor/listfiles.h"
@@ -451,21 +453,35 @@ void EditorFeature::timergridbugTimer()
 
 void EditorFeature::connectPlayback()
 {
-    HostPlayback::Hooks hooks;
-    hooks.rowCount = [this] { return CommandList->count(); };
-    hooks.line = [this](int row) { return CommandList->line(row); };
-    hooks.linkOpen = [this] { return m_host.link().LinkIsOpen(); };
-    hooks.playRow = [this](int row, const QString &line) { playRow(row, line); };
-    hooks.showTime = [this](qint64 time) { Edittime->setText(QString::number(time)); };
-    hooks.ended = [this](HostPlayback::End end) {
+    // The clock and the sends run on the link's thread; the window only shows what was
+    // played.
+    EnginePlayback::Window window;
+    window.lines = [this] { return CommandList->lines(); };
+    window.rowPlayed = [this](int row, const QString &line) { playRow(row, line); };
+    window.showTime = [this](qint64 time) { Edittime->setText(QString::number(time)); };
+    window.ended = [this](HostPlayback::End end) {
         applyPlayCaptions();
         if (end == HostPlayback::End::Finished)
             m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.PlayFinish")), 2);
         else if (end == HostPlayback::End::ListEmpty)
             m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.Listisempty")), 2);
-        // LinkLost: LinkIsOpen has said so.
+        else
+            m_host.link().LinkIsOpen(); // says that no link is open
     };
-    TMplay = new HostPlayback(std::move(hooks), this);
+    BoardLink &link = m_host.link();
+    TMplay = new EnginePlayback(std::move(window), link.playbackWire(), link.links().engineThread(), this);
+    // Edits while it plays reach the playing copy.
+    for (auto signal : {&CommandListModel::rowsInserted, &CommandListModel::rowsRemoved})
+        connect(CommandList, signal, TMplay, &EnginePlayback::listChanged);
+    connect(CommandList, &CommandListModel::dataChanged, TMplay, &EnginePlayback::listChanged);
+    connect(CommandList, &CommandListModel::modelReset, TMplay, &EnginePlayback::listChanged);
+    // A download that takes the list owns the link: no row of the list may go out now.
+    connect(CommandList, &CommandListModel::readOnlyChanged, this, [this](bool readOnly) {
+        if (readOnly && TMplay->isActive()) {
+            stopPlay();
+            m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.ListBusy")), 2);
+        }
+    });
 
     connect(btnplay, &QPushButton::clicked, this, &EditorFeature::btnplayClick);
     connect(btncplay, &QPushButton::clicked, this, &EditorFeature::btncplayClick);
@@ -505,6 +521,7 @@ void EditorFeature::startOrStopPlay(bool cycle)
     // Rows sent into a download would end up in the board's file.
     if (!listEditable())
         return;
+    m_host.link().syncGate();
     TMplay->start(cycle);
     applyPlayCaptions();
 }
@@ -534,7 +551,9 @@ void EditorFeature::playRow(int row, const QString &line)
         return;
     }
     GridCmd->selectRow(row);
-    m_host.panel().applyAndSend(line);
+    // The row has gone out from the link's thread; the panel only shows it.
+    const auto quiet = m_host.link().applyQuietly();
+    m_host.panel().CmdtoServoPosition(line);
 }
 
 void EditorFeature::MenueditClick()

@@ -10,7 +10,7 @@
 class CommandListModel;
 class DigitKeyFilter;
 class FeatureHost;
-class HostPlayback;
+class EnginePlayback;
 class ListFiles;
 class ListGrid;
 class QAction;
@@ -36,7 +36,7 @@ public:
     CommandListModel *commandList() const { return CommandList; }
     ListGrid *commandGrid() const { return GridCmd; }
     QLineEdit *timeBox() const { return Edittime; }
-    HostPlayback *playback() const { return TMplay; }
+    EnginePlayback *playback() const { return TMplay; }
     // The bar's Download button, whose handler belongs to the board storage.
     QPushButton *downloadButton() const { return btndown; }
 
@@ -124,7 +124,7 @@ private:
     QPushButton *btndown = nullptr;
     QPushButton *btnplay = nullptr;
     QPushButton *btncplay = nullptr;
-    HostPlayback *TMplay = nullptr;
+    EnginePlayback *TMplay = nullptr;
     ListFiles *m_files = nullptr;
     QTimer timergridbug; // a click on the list is read 50 ms later
 };

@@ -172,10 +172,12 @@ void HostPlayback::step()
     const int count = m_hooks.rowCount();
     if (m_row < count) {
         const QString line = m_hooks.line(m_row);
+        m_timingLine.reset();
         m_hooks.playRow(m_row, line);
         if (!m_active)
             return; // stopped from inside the hook
-        const Timing timing = timingOf(line, m_wait);
+        const Timing timing = timingOf(m_timingLine.value_or(line), m_wait);
+        m_timingLine.reset();
         m_wait = timing.wait;
         if (timing.time && m_hooks.showTime)
             m_hooks.showTime(*timing.time);

@@ -64,6 +64,10 @@ public:
     // Stops without calling the ended hook.
     void stop();
 
+    // From inside the playRow hook: the row went out changed (a safety rule gave it a
+    // longer time); the wait after it follows this text instead of the row's.
+    void timeAfter(const QString &sentLine) { m_timingLine = sentLine; }
+
     bool isActive() const { return m_active; }
     // A timer is set for the next step.
     bool isArmed() const;
@@ -81,6 +85,7 @@ private:
     static qint64 nowNs();
 
     Hooks m_hooks;
+    std::optional<QString> m_timingLine;
     QTimer m_timer;
     int m_timerFd = -1;
     QSocketNotifier *m_timerFdNotifier = nullptr;

@@ -17,6 +17,10 @@ BoardLink::BoardLink(QObject *parent)
     connect(&identitytimer, &QTimer::timeout, this, &BoardLink::identitytimerTimer);
 
     connect(&m_links, &LinkManager::dataArrived, this, &BoardLink::scheduleRXdata);
+    connect(&m_links, &LinkManager::sent, this, &BoardLink::sent);
+    m_donotsend.setOnHold([this] { m_links.dropLiveMove(); });
+    m_gateRanges.fill(PulseLimits::Range{});
+    m_gateReferences.fill(1500);
     // The identity query goes out 200 ms after any link opens; a link that closes first
     // cancels it.
     connect(&m_links, &LinkManager::serialStateChanged, this, &BoardLink::linkStateChanged);
@@ -57,13 +61,13 @@ bool BoardLink::LinkIsOpen()
     return false;
 }
 
-bool BoardLink::SendData(const QString &original)
+bool BoardLink::SendData(const QString &text)
 {
-    const QString text = m_limits.clamp(original);
-    if (m_echoSent)
-        emit sent(text);
+    syncGate();
     if (m_links.send(text))
-        return true;
+        return true; // the link's thread shows it as it goes out
+    if (m_echoSent)
+        emit sent(m_limits.clamp(text));
     emit mustLink();
     return false;
 }
@@ -71,6 +75,39 @@ bool BoardLink::SendData(const QString &original)
 bool BoardLink::sendBytes(const QByteArray &bytes)
 {
     return m_links.sendBytes(bytes);
+}
+
+void BoardLink::setEchoSent(bool on)
+{
+    m_echoSent = on;
+    LinkEngine *engine = m_links.engine();
+    m_links.post([engine, on] { engine->setEchoSent(on); });
+}
+
+PlaybackWire BoardLink::playbackWire() const
+{
+    LinkEngine *engine = m_links.engine();
+    return {[engine] { return engine->isOpen(); }, [engine](const QString &line) { return engine->sendRow(line); }};
+}
+
+void BoardLink::syncGate()
+{
+    std::array<PulseLimits::Range, PulseLimits::kChannels + 1> ranges{};
+    LinkEngine::References references{};
+    const PulseLimits::ReferenceSource &reference = m_limits.referenceSource();
+    for (int n = 1; n <= PulseLimits::kChannels; ++n) {
+        ranges[std::size_t(n)] = m_limits.range(n);
+        references[std::size_t(n)] = reference ? reference(n) : 1500;
+    }
+    if (ranges == m_gateRanges && references == m_gateReferences)
+        return;
+    m_gateRanges = ranges;
+    m_gateReferences = references;
+    LinkEngine *engine = m_links.engine();
+    m_links.post([engine, ranges, references] {
+        engine->setLimits(ranges);
+        engine->setReferences(references);
+    });
 }
 
 bool BoardLink::carriesText(const QString &text) const
@@ -91,6 +128,21 @@ bool BoardLink::sendLive(const QString &text)
         return false;
     }
     return SendData(text);
+}
+
+bool BoardLink::sendLiveMove(int channel, int pulse)
+{
+    if (streaming()) {
+        emit liveSendHeld();
+        return false;
+    }
+    syncGate();
+    if (m_links.liveMove(channel, pulse))
+        return true;
+    if (m_echoSent)
+        emit sent(m_limits.clamp(Protocol::liveMove(channel, pulse)));
+    emit mustLink();
+    return false;
 }
 
 void BoardLink::addBranch(std::unique_ptr<ReplyBranch> branch)

@@ -2,6 +2,7 @@
 
 #include "link/donotsend.h"
 #include "link/linkmanager.h"
+#include "link/playbackwire.h"
 #include "link/protocol.h"
 #include "link/pulselimits.h"
 #include "link/receivedispatcher.h"
@@ -47,13 +48,16 @@ public:
     // A live change of the panel or a sound button: held back with liveSendHeld() while
     // a transfer streams, since the board would store it as part of the file.
     bool sendLive(const QString &text);
+    // A channel's slider moved: the move leaves paced by the link's own thread (at most
+    // once per 10 ms, newest value first), held back like any live change.
+    bool sendLiveMove(int channel, int pulse);
     // A list download or a batch file streams into the board's storage.
     bool streaming() const;
     // Tells whether a batch of files is streaming.
     void setBatchTest(std::function<bool()> streaming) { m_batchStreaming = std::move(streaming); }
 
     // Sends show in the debug monitor unless a long transfer would slow down for it.
-    void setEchoSent(bool on) { m_echoSent = on; }
+    void setEchoSent(bool on);
 
     // Reply branches run in their DispatchStep order on every tick.
     void addBranch(std::unique_ptr<ReplyBranch> branch);
@@ -67,8 +71,14 @@ public:
     // The identity query of a link just opened has yet to go out.
     bool identityQueryPending() const { return identitytimer.isActive(); }
 
+    // The limits every outgoing text passes; the link's thread gets a copy of them and of
+    // the reference positions before each send that follows a change.
     PulseLimits &limits() { return m_limits; }
     const PulseLimits &limits() const { return m_limits; }
+    // Hands the link's thread the current limits and references now, when they changed.
+    void syncGate();
+    // What host playback needs of the link, on the link's thread.
+    PlaybackWire playbackWire() const;
 
     // How long each exchange waits for the board.
     const ReplyWaits &replyWaits() const { return m_waits; }
@@ -112,6 +122,8 @@ private:
     std::function<bool()> m_batchStreaming;
     bool m_echoSent = true;
     bool m_wasOpen = false;
+    std::array<PulseLimits::Range, PulseLimits::kChannels + 1> m_gateRanges{};
+    LinkEngine::References m_gateReferences{};
     ReplyWaits m_waits;
     ReplyWatchdog *m_identityWatch = nullptr;
 };

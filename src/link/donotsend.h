@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 // Holds live sending back while the panel takes values that came from the board, a
 // list row or a file: a change the program makes itself must not echo to the board.
 // Only a scope sets it, so an early return can never leave it set.
@@ -14,6 +16,9 @@ public:
 
     // True while any quiet scope is alive.
     bool isSet() const { return m_depth > 0; }
+    // Runs when the first scope begins: a live move handed on but not yet sent is
+    // dropped then, as if it had waited for its tick here.
+    void setOnHold(std::function<void()> onHold) { m_onHold = std::move(onHold); }
 
     class [[nodiscard]] Scope
     {
@@ -23,7 +28,8 @@ public:
         explicit Scope(DonotSend &flag)
             : m_flag(flag)
         {
-            ++m_flag.m_depth;
+            if (m_flag.m_depth++ == 0 && m_flag.m_onHold)
+                m_flag.m_onHold();
         }
         ~Scope() { --m_flag.m_depth; }
 
@@ -33,4 +39,5 @@ public:
 
 private:
     int m_depth = 0;
+    std::function<void()> m_onHold;
 };

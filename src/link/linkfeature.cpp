@@ -98,6 +98,7 @@ LinkFeature::LinkFeature(FeatureHost &host, const LinkTarget &start, QWidget *ba
     connect(&links, &LinkManager::serialStateChanged, this, &LinkFeature::ShowSerialState);
     connect(&links, &LinkManager::serialLost, this, &LinkFeature::onSerialLost);
     connect(&links, &LinkManager::tcpConnectFinished, this, &LinkFeature::onTcpConnectFinished);
+    connect(&links, &LinkManager::serialOpenFinished, this, &LinkFeature::onSerialOpenFinished);
     connect(&links, &LinkManager::tcpLost, this, &LinkFeature::onTcpLost);
     connect(&links, &LinkManager::bytesReceived, ColorBoxRX, &SignalLamp::pulse);
     connect(&links, &LinkManager::bytesSent, ColorBoxTX, &SignalLamp::pulse);
@@ -333,31 +334,10 @@ void LinkFeature::toggleSerial(const QString &entry)
     if (entry.isEmpty())
         return;
     LinkManager &links = m_host.link().links();
-    if (links.serialOpen()) {
+    if (links.serialOpen() || links.serialOpening())
         links.closeSerial();
-    } else {
-        const QString port = DeviceEntries::portName(entry);
-        const LinkManager::OpenResult r = links.openSerial(port, ComboBoxDeviceBaud->currentText().toInt());
-        const auto toast = [this, &port](const char *key) {
-            m_host.ShowTaost(m_host.LangString(QString::fromLatin1(key)).arg(port), 3);
-        };
-        switch (r.error) {
-        case LinkManager::OpenError::None:
-            break;
-        case LinkManager::OpenError::Permission:
-            toast("Tmain.PortNoPermission");
-            break;
-        case LinkManager::OpenError::NotFound:
-            toast("Tmain.PortNotFound");
-            break;
-        case LinkManager::OpenError::Busy:
-            toast("Tmain.PortBusy");
-            break;
-        case LinkManager::OpenError::Other:
-            m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.PortOpenFailed")).arg(port, r.detail), 3);
-            break;
-        }
-    }
+    else
+        links.openSerial(DeviceEntries::portName(entry), ComboBoxDeviceBaud->currentText().toInt());
     Settings &settings = m_host.settings();
     if (!m_start.demo)
         m_host.reportSettingsWrite(settings.setCom(entry) && settings.setBaud(ComboBoxDeviceBaud->currentText()));
@@ -388,14 +368,37 @@ void LinkFeature::toggleTcp()
         m_host.reportSettingsWrite(settings.setTcpHost(EditHost->text()) && settings.setTcpPort(Editport->text()));
 }
 
+void LinkFeature::onSerialOpenFinished(const QString &port, const LinkManager::OpenResult &result)
+{
+    const auto toast = [this, &port](const char *key) {
+        m_host.ShowTaost(m_host.LangString(QString::fromLatin1(key)).arg(port), 3);
+    };
+    switch (result.error) {
+    case LinkManager::OpenError::None:
+        break;
+    case LinkManager::OpenError::Permission:
+        toast("Tmain.PortNoPermission");
+        break;
+    case LinkManager::OpenError::NotFound:
+        toast("Tmain.PortNotFound");
+        break;
+    case LinkManager::OpenError::Busy:
+        toast("Tmain.PortBusy");
+        break;
+    case LinkManager::OpenError::Other:
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.PortOpenFailed")).arg(port, result.detail), 3);
+        break;
+    }
+}
+
 void LinkFeature::onTcpConnectFinished(bool connected)
 {
     ButtonOpenClose->setEnabled(true);
     showTcpState(connected);
-    if (connected && !m_start.demo)
-        m_host.reportSettingsWrite(m_host.settings().setCom(QString(DeviceEntries::kTcpEntry)));
-    else
+    if (!connected)
         m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.TCPConnectFailed")), 2);
+    else if (!m_start.demo) // a demo session leaves the saved link alone
+        m_host.reportSettingsWrite(m_host.settings().setCom(QString(DeviceEntries::kTcpEntry)));
 }
 
 void LinkFeature::onTcpLost()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/linkmanager.h"
 #include "link/linktarget.h"
 #include "link/tdebugform.h"
 #include "ui/feature.h"
@@ -64,6 +65,7 @@ private:
     void toggleSerial(const QString &entry);
     void toggleTcp();
     void onTcpConnectFinished(bool connected);
+    void onSerialOpenFinished(const QString &port, const LinkManager::OpenResult &result);
     void onTcpLost();
     void onSerialLost(const QString &portName);
     void connectFromCommandLine();

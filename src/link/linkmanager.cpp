@@ -1,231 +1,195 @@
 #include "linkmanager.h"
 
-#include "textcodec.h"
-
-using namespace std::chrono_literals;
+#include <QThread>
 
 LinkManager::LinkManager(QObject *parent)
     : QObject(parent)
-    , m_decoder(TextCodec::streamDecoder())
+    , m_thread(new QThread(this))
+    , m_engine(new LinkEngine)
 {
-    connect(&m_serial, &QSerialPort::errorOccurred, this, &LinkManager::onSerialError);
-    connect(&m_serial, &QSerialPort::readyRead, this, [this] {
-        emit bytesReceived(m_serial.bytesAvailable());
-        emit dataArrived();
+    m_thread->setObjectName(QStringLiteral("korvand-link"));
+    m_engine->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_engine, &QObject::deleteLater);
+    connect(m_engine, &LinkEngine::serialOpenFinished, this, &LinkManager::onSerialOpenFinished);
+    connect(m_engine, &LinkEngine::serialLost, this, &LinkManager::onSerialLost);
+    connect(m_engine, &LinkEngine::tcpConnectFinished, this, &LinkManager::onTcpConnectFinished);
+    connect(m_engine, &LinkEngine::tcpLost, this, &LinkManager::onTcpLost);
+    connect(m_engine, &LinkEngine::received, this, &LinkManager::onReceived);
+    connect(m_engine, &LinkEngine::bytesSent, this, &LinkManager::bytesSent);
+    connect(m_engine, &LinkEngine::sent, this, &LinkManager::sent);
+    // The link's timing must not lose to the window's painting.
+    m_thread->start(QThread::TimeCriticalPriority);
+    LinkEngine *engine = m_engine;
+    std::atomic<int> *pending = &m_livePending;
+    post([engine, pending] {
+        engine->setLivePendingCounter(pending);
+        engine->init();
     });
-    connect(&m_serial, &QSerialPort::bytesWritten, this, &LinkManager::bytesSent);
-
-    m_connectDeadline.setSingleShot(true);
-    m_connectDeadline.setInterval(kTcpConnectDeadline);
-    connect(&m_connectDeadline, &QTimer::timeout, this, &LinkManager::onConnectDeadline);
-    resetTcp();
 }
 
 LinkManager::~LinkManager()
 {
-    if (m_tcp)
-        m_tcp->disconnect(this);
+    // Nothing leaves after the window is gone: the links close first, then the thread
+    // ends and takes the engine with it.
+    LinkEngine *engine = m_engine;
+    post([engine] { engine->shutdown(); });
+    m_thread->quit();
+    m_thread->wait();
 }
 
-LinkManager::OpenResult LinkManager::openSerial(const QString &portName, qint32 baud)
+void LinkManager::openSerial(const QString &portName, qint32 baud)
 {
-    OpenResult result;
-    if (m_serial.isOpen())
-        m_serial.close();
-    m_serial.setPortName(portName);
-    m_serial.setDataBits(QSerialPort::Data8);
-    m_serial.setParity(QSerialPort::NoParity);
-    m_serial.setStopBits(QSerialPort::OneStop);
-    m_serial.setFlowControl(QSerialPort::NoFlowControl);
-    if (!m_serial.open(QIODevice::ReadWrite)) {
-        switch (m_serial.error()) {
-        case QSerialPort::PermissionError:
-            result.error = OpenError::Permission;
-            break;
-        case QSerialPort::DeviceNotFoundError:
-            result.error = OpenError::NotFound;
-            break;
-        case QSerialPort::OpenError:
-            result.error = OpenError::Busy;
-            break;
-        default:
-            result.error = OpenError::Other;
-            break;
+    if (m_serialOpen)
+        closeSerial();
+    const quint64 attempt = ++m_attempt;
+    m_serialOpening = true;
+    m_serialName = portName;
+    m_serialBaud = baud;
+    LinkEngine *engine = m_engine;
+    post([engine, attempt, portName, baud] { engine->openSerial(attempt, portName, baud); });
+}
+
+void LinkManager::onSerialOpenFinished(quint64 attempt, const QString &portName, int error, const QString &detail)
+{
+    if (attempt != m_attempt || !m_serialOpening) {
+        // Closed, or another link chosen, meanwhile: a port this attempt opened goes again.
+        if (OpenError(error) == OpenError::None) {
+            LinkEngine *engine = m_engine;
+            post([engine, attempt] { engine->closeSerial(attempt); });
         }
-        result.detail = m_serial.errorString();
-        m_serial.clearError();
-        return result;
+        return;
     }
-    if (!m_serial.setBaudRate(baud)) {
-        result.error = OpenError::Other;
-        result.detail = m_serial.errorString();
-        m_serial.close();
-        m_serial.clearError();
-        return result;
+    m_serialOpening = false;
+    const OpenResult result{OpenError(error), detail};
+    if (result.ok()) {
+        m_serialOpen = true;
+        m_session = attempt;
+        m_received.clear();
+        emit serialStateChanged(true);
     }
-    // Adapters that wire DTR or RTS to the board's reset must see them low; a
-    // pseudo-terminal has neither line, which is fine.
-    m_serial.setDataTerminalReady(false);
-    m_serial.setRequestToSend(false);
-    m_serial.clearError();
-    m_serial.clear();
-    m_decoder.resetState();
-    emit serialStateChanged(true);
-    return result;
+    emit serialOpenFinished(portName, result);
 }
 
 void LinkManager::closeSerial()
 {
-    if (!m_serial.isOpen())
+    const bool wasOpen = m_serialOpen;
+    if (!wasOpen && !m_serialOpening)
         return;
-    m_serial.close();
+    ++m_attempt; // an open still on its way is stale now
+    m_serialOpening = false;
+    m_serialOpen = false;
+    if (wasOpen)
+        m_session = 0;
+    LinkEngine *engine = m_engine;
+    post([engine] { engine->closeSerial(); });
+    if (wasOpen)
+        emit serialStateChanged(false);
+}
+
+void LinkManager::onSerialLost(quint64 session, const QString &portName)
+{
+    if (!m_serialOpen || session != m_session)
+        return;
+    m_serialOpen = false;
+    m_session = 0;
     emit serialStateChanged(false);
-}
-
-bool LinkManager::serialOpen() const
-{
-    return m_serial.isOpen();
-}
-
-QString LinkManager::serialPortName() const
-{
-    return m_serial.portName();
-}
-
-void LinkManager::onSerialError(QSerialPort::SerialPortError error)
-{
-    // Errors that mean the device is gone close the link (a failing read would
-    // otherwise fire again and again); a failed single write is dropped.
-    if (error != QSerialPort::ResourceError && error != QSerialPort::PermissionError
-        && error != QSerialPort::DeviceNotFoundError && error != QSerialPort::ReadError)
-        return;
-    if (!m_serial.isOpen())
-        return;
-    const QString name = m_serial.portName();
-    m_serial.close();
-    m_serial.clearError();
-    emit serialStateChanged(false);
-    emit serialLost(name);
-}
-
-void LinkManager::resetTcp()
-{
-    if (m_tcp) {
-        m_tcp->disconnect(this);
-        m_tcp->abort();
-        m_tcp->deleteLater();
-    }
-    m_tcp = new QTcpSocket(this);
-    m_tcpUp = false;
-    connect(m_tcp, &QTcpSocket::connected, this, &LinkManager::onTcpConnected);
-    connect(m_tcp, &QTcpSocket::disconnected, this, &LinkManager::onTcpDisconnected);
-    connect(m_tcp, &QTcpSocket::errorOccurred, this, &LinkManager::onTcpError);
-    connect(m_tcp, &QTcpSocket::readyRead, this, &LinkManager::dataArrived);
+    emit serialLost(portName);
 }
 
 void LinkManager::connectTcp(const QString &host, quint16 port)
 {
     if (m_connecting || m_tcpUp)
         return;
-    // A socket the peer closed may still hold its last bytes until now; start afresh.
-    if (m_tcp->state() != QAbstractSocket::UnconnectedState || m_tcp->bytesAvailable() > 0)
-        resetTcp();
+    const quint64 attempt = ++m_attempt;
     m_connecting = true;
-    m_decoder.resetState();
-    m_connectDeadline.start();
-    m_tcp->connectToHost(host, port);
+    LinkEngine *engine = m_engine;
+    post([engine, attempt, host, port] { engine->connectTcp(attempt, host, port); });
 }
 
-void LinkManager::onTcpConnected()
+void LinkManager::onTcpConnectFinished(quint64 attempt, bool connected)
 {
-    if (m_connecting)
-        finishConnect(true);
-}
-
-void LinkManager::onTcpError(QAbstractSocket::SocketError)
-{
-    if (m_connecting)
-        finishConnect(false);
-    // Errors on an established connection end in disconnected(), handled there.
-}
-
-void LinkManager::onConnectDeadline()
-{
-    if (m_connecting)
-        finishConnect(false);
-}
-
-void LinkManager::finishConnect(bool connected)
-{
+    if (attempt != m_attempt || !m_connecting)
+        return;
     m_connecting = false;
-    m_connectDeadline.stop();
+    m_tcpUp = connected;
     if (connected) {
-        m_tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_tcpUp = true;
-    } else {
-        resetTcp(); // a fresh client, so no half-open attempt lingers
+        m_session = attempt;
+        m_received.clear();
     }
     emit tcpConnectFinished(connected);
-}
-
-void LinkManager::onTcpDisconnected()
-{
-    if (!m_tcpUp)
-        return;
-    m_tcpUp = false;
-    emit tcpLost();
 }
 
 void LinkManager::disconnectTcp()
 {
     const bool wasUp = m_tcpUp;
+    ++m_attempt;
     m_connecting = false;
-    m_connectDeadline.stop();
-    resetTcp();
+    m_tcpUp = false;
+    if (wasUp)
+        m_session = 0;
+    LinkEngine *engine = m_engine;
+    post([engine] { engine->disconnectTcp(); });
     if (wasUp)
         emit tcpClosed();
 }
 
-bool LinkManager::tcpConnected() const
+void LinkManager::onTcpLost(quint64 session)
 {
-    return m_tcpUp && m_tcp->state() == QAbstractSocket::ConnectedState;
+    if (!m_tcpUp || session != m_session)
+        return;
+    m_tcpUp = false;
+    m_session = 0;
+    emit tcpLost();
 }
 
-bool LinkManager::tcpConnecting() const
+void LinkManager::onReceived(quint64 session, const QString &chunk, qint64 bytes)
 {
-    return m_connecting;
+    // The last words of a board that just closed the connection still count (they come
+    // before the news of the loss); a link closed here, or replaced, speaks no more.
+    if (session == 0 || session != m_session)
+        return;
+    m_received += chunk;
+    emit bytesReceived(bytes);
+    emit dataArrived();
 }
 
 bool LinkManager::send(const QString &text)
 {
-    if (m_serial.isOpen())
-        return sendBytes(TextCodec::encodeSerial(text));
-    return sendBytes(TextCodec::encodeTcp(text));
+    if (!isOpen())
+        return false;
+    LinkEngine *engine = m_engine;
+    post([engine, text] { engine->send(text); });
+    return true;
 }
 
 bool LinkManager::sendBytes(const QByteArray &bytes)
 {
-    // Each write is handed to the system at once (flush never blocks) instead of at
-    // the next turn of the event loop: a download answers the board's every "A".
-    if (m_serial.isOpen()) {
-        m_serial.write(bytes);
-        m_serial.flush();
-        return true;
-    }
-    if (tcpConnected()) {
-        m_tcp->write(bytes);
-        m_tcp->flush();
-        return true;
-    }
-    return false;
+    if (!isOpen())
+        return false;
+    LinkEngine *engine = m_engine;
+    post([engine, bytes] { engine->sendBytes(bytes); });
+    return true;
+}
+
+bool LinkManager::liveMove(int channel, int pulse)
+{
+    if (!isOpen())
+        return false;
+    ++m_livePending;
+    LinkEngine *engine = m_engine;
+    post([engine, channel, pulse] { engine->liveMove(channel, pulse); });
+    return true;
+}
+
+void LinkManager::dropLiveMove()
+{
+    if (m_livePending.load() == 0)
+        return;
+    LinkEngine *engine = m_engine;
+    post([engine] { engine->dropLiveMove(); });
 }
 
 QString LinkManager::takeReceived()
 {
-    QByteArray bytes;
-    if (m_serial.isOpen())
-        bytes = m_serial.readAll();
-    else if (m_tcp->bytesAvailable() > 0) // also the last bytes of a connection the board closed
-        bytes = m_tcp->readAll();
-    return bytes.isEmpty() ? QString() : m_decoder.decode(bytes);
+    return std::exchange(m_received, {});
 }

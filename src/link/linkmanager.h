@@ -1,68 +1,80 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "link/linkengine.h"
+
 #include <QObject>
-#include <QSerialPort>
-#include <QStringDecoder>
-#include <QTcpSocket>
-#include <QTimer>
+#include <QPointer>
+#include <QString>
 
 #include <chrono>
+#include <utility>
 
-// The board's links: one serial port and one TCP client, at most one open at a time.
-// Everything is driven by signals on the caller's thread; nothing here ever blocks.
+class QThread;
+
+// The board's links as the window's thread sees them: one serial port and one TCP
+// client, at most one open at a time. The links themselves live on their own thread
+// (LinkEngine), so a busy window never delays a byte; this side posts what to do and
+// keeps what the engine last reported. Nothing here blocks, but the destructor, which
+// waits for the engine's thread to end.
 class LinkManager final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LinkManager)
 
 public:
-    enum class OpenError
-    {
-        None,
-        Permission,
-        NotFound,
-        Busy,
-        Other,
-    };
-    struct OpenResult
-    {
-        OpenError error = OpenError::None;
-        QString detail; // the system's own words, for OpenError::Other
-        bool ok() const { return error == OpenError::None; }
-    };
-
-    static constexpr std::chrono::milliseconds kTcpConnectDeadline{500};
+    using OpenError = LinkEngine::OpenError;
+    using OpenResult = LinkEngine::OpenResult;
+    static constexpr std::chrono::milliseconds kTcpConnectDeadline = LinkEngine::kTcpConnectDeadline;
 
     explicit LinkManager(QObject *parent = nullptr);
     ~LinkManager() override;
 
-    OpenResult openSerial(const QString &portName, qint32 baud);
+    // Starts opening the port; serialOpenFinished tells how it went, and
+    // serialStateChanged(true) follows a success.
+    void openSerial(const QString &portName, qint32 baud);
     void closeSerial();
-    bool serialOpen() const;
-    QString serialPortName() const;
+    bool serialOpen() const { return m_serialOpen; }
+    bool serialOpening() const { return m_serialOpening; }
+    QString serialPortName() const { return m_serialName; }
+    // The rate the open serial port runs at; 0 for none.
+    qint32 serialBaud() const { return m_serialOpen ? m_serialBaud : 0; }
 
     // Starts a connect attempt; tcpConnectFinished reports the outcome within the deadline.
     void connectTcp(const QString &host, quint16 port);
     void disconnectTcp();
-    bool tcpConnected() const;
-    bool tcpConnecting() const;
+    bool tcpConnected() const { return m_tcpUp; }
+    bool tcpConnecting() const { return m_connecting; }
 
-    bool isOpen() const { return serialOpen() || tcpConnected(); }
+    bool isOpen() const { return m_serialOpen || m_tcpUp; }
 
-    // Writes text on the open link (GBK on serial, 7-bit ASCII on TCP). False when
-    // no link is open; a failing serial write is dropped.
+    // Writes text on the open link (GBK on serial, 7-bit ASCII on TCP), held inside the
+    // safety limits on the way. False when no link is open.
     bool send(const QString &text);
-    // Writes bytes unchanged on the open link (file blocks) and hands them to the
-    // system at once, without blocking; false when none is open.
+    // Writes bytes unchanged on the open link (file blocks); false when none is open.
     bool sendBytes(const QByteArray &bytes);
+    // A live move of one channel, paced on the engine's thread; false when no link is open.
+    bool liveMove(int channel, int pulse);
+    // Drops the live move that waits for its tick, if any.
+    void dropLiveMove();
+    // Live moves have been posted that have neither gone out nor been dropped yet.
+    bool liveMovePending() const { return m_livePending.load() > 0; }
 
     // What arrived since the last call, decoded. Multi-byte characters split between
     // two reads come out whole.
     QString takeReceived();
 
+    // The engine, for work that runs on its thread (host playback): call it only there.
+    LinkEngine *engine() const { return m_engine; }
+    QThread *engineThread() const { return m_thread; }
+    // Runs f on the engine's thread, after everything posted before it.
+    template <typename F> void post(F &&f)
+    {
+        QMetaObject::invokeMethod(m_engine, std::forward<F>(f), Qt::QueuedConnection);
+    }
+
 signals:
     void serialStateChanged(bool open);
+    void serialOpenFinished(const QString &portName, const LinkManager::OpenResult &result);
     void serialLost(const QString &portName); // the device went away or failed
     void tcpConnectFinished(bool connected);
     void tcpLost(); // the peer closed an established connection
@@ -70,20 +82,27 @@ signals:
     void dataArrived();
     void bytesReceived(qint64 count);
     void bytesSent(qint64 count);
+    // A text as it went to the engine's wire, after the safety limits.
+    void sent(const QString &text);
 
 private:
-    void onSerialError(QSerialPort::SerialPortError error);
-    void onTcpConnected();
-    void onTcpDisconnected();
-    void onTcpError(QAbstractSocket::SocketError error);
-    void onConnectDeadline();
-    void finishConnect(bool connected);
-    void resetTcp();
+    void onSerialOpenFinished(quint64 attempt, const QString &portName, int error, const QString &detail);
+    void onSerialLost(quint64 session, const QString &portName);
+    void onTcpConnectFinished(quint64 attempt, bool connected);
+    void onTcpLost(quint64 session);
+    void onReceived(quint64 session, const QString &chunk, qint64 bytes);
 
-    QSerialPort m_serial;
-    QTcpSocket *m_tcp = nullptr;
-    QTimer m_connectDeadline;
+    QThread *m_thread = nullptr;
+    LinkEngine *m_engine = nullptr;
+    // Every open or connect attempt gets a number; news of an older one is stale.
+    quint64 m_attempt = 0;
+    quint64 m_session = 0; // the attempt whose link is open
+    bool m_serialOpening = false;
+    bool m_serialOpen = false;
+    QString m_serialName;
+    qint32 m_serialBaud = 0;
     bool m_connecting = false;
     bool m_tcpUp = false;
-    QStringDecoder m_decoder;
+    QString m_received;
+    std::atomic<int> m_livePending{0};
 };

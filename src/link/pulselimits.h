@@ -35,6 +35,7 @@ public:
     bool isDefault(int channel) const { return range(channel) == Range{}; }
 
     void setReferenceSource(ReferenceSource source) { m_reference = std::move(source); }
+    const ReferenceSource &referenceSource() const { return m_reference; }
 
     // The text with every "#" n "P" pulse group of a limited channel held inside its
     // range: absolute pulses are replaced by the nearest limit, relative offsets by

@@ -12,12 +12,6 @@ LiveSend::LiveSend(DonotSend &donotsend, Channels channels, QObject *parent)
     , m_channels(std::move(channels))
     , m_timeText([] { return QStringLiteral("1000"); })
 {
-    // Precise timers: a coarse one may fire up to 5 % late, which a live drag feels.
-    delaysend.setSingleShot(true);
-    delaysend.setTimerType(Qt::PreciseTimer);
-    delaysend.setInterval(10ms);
-    connect(&delaysend, &QTimer::timeout, this, &LiveSend::delaysendTimer);
-
     TimerMessage.setSingleShot(true);
     TimerMessage.setTimerType(Qt::PreciseTimer);
     TimerMessage.setInterval(200ms);
@@ -32,19 +26,8 @@ void LiveSend::setTimeTextSource(std::function<QString()> source)
 
 void LiveSend::ServoChang(int channel)
 {
-    servonum = QString::number(channel);
-    // Never restarted while it runs: a drag sends once per tick instead of only
-    // after the user stops.
-    if (!donotsend.isSet() && !delaysend.isActive())
-        delaysend.start();
-}
-
-void LiveSend::delaysendTimer()
-{
-    if (donotsend.isSet() || !m_channels.pulse)
-        return;
-    const int channel = servonum.toInt();
-    emit sendRequested(Protocol::liveMove(channel, m_channels.pulse(channel)));
+    if (!donotsend.isSet() && m_channels.pulse)
+        emit moveRequested(channel, m_channels.pulse(channel));
 }
 
 void LiveSend::TrackBar1Tracking(int value)

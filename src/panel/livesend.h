@@ -10,10 +10,11 @@
 #include <functional>
 #include <optional>
 
-// Sends the servo panel's changes to the board as they happen. A changed channel
-// leaves at most once per 10 ms tick, with its value at that moment and only for the
-// channel changed last; the master slider's frame leaves 200 ms after it began to
-// move. Both stay quiet while donotsend is set, which every bulk update sets.
+// Sends the servo panel's changes to the board as they happen. A changed channel is
+// handed on at once as a move (the link's own thread paces moves: at most one per
+// 10 ms tick, for the channel changed last, with its newest value); the master
+// slider's frame leaves 200 ms after it began to move. Both stay quiet while donotsend
+// is set, which every bulk update sets.
 class LiveSend final : public QObject
 {
     Q_OBJECT
@@ -44,14 +45,15 @@ public:
     // The master slider moved: every channel takes its value, and single sends are
     // held back until the frame has been built.
     void TrackBar1Tracking(int value);
-    // A single send or a master-slider frame is due: a timer is set for it.
-    bool isArmed() const { return delaysend.isActive() || TimerMessage.isActive(); }
+    // A master-slider frame is due: a timer is set for it.
+    bool isArmed() const { return TimerMessage.isActive(); }
 
 signals:
     void sendRequested(const QString &text);
+    // A channel the user moved, with its value now.
+    void moveRequested(int channel, int pulse);
 
 private:
-    void delaysendTimer();
     void TimerMessageTimer();
 
     DonotSend &donotsend;
@@ -59,7 +61,5 @@ private:
     std::optional<DonotSend::Scope> m_frameHold;
     Channels m_channels;
     std::function<QString()> m_timeText;
-    QString servonum;
-    QTimer delaysend;
     QTimer TimerMessage;
 };

@@ -26,6 +26,8 @@ PanelFeature::PanelFeature(FeatureHost &host, QObject *parent)
     m_panel->CreateServos(ServoPanel::kChannels, 500, 2500);
 
     connect(m_panel, &ServoPanel::sendRequested, &link, &BoardLink::sendLive);
+    connect(m_panel, &ServoPanel::moveRequested, &link, &BoardLink::sendLiveMove);
+    m_panel->setMovesPending([&link] { return link.links().liveMovePending(); });
     connect(m_panel, &ServoPanel::layoutSaved, this, [this](const QString &state) {
         m_host.reportSettingsWrite(m_host.settings().setValue(Settings::kServoSet, state));
     });

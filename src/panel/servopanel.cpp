@@ -145,6 +145,7 @@ ServoPanel::ServoPanel(DonotSend &donotsend, QWidget *parent)
     setStyleSheet(QString::fromLatin1(kStyleSheet));
     setMinimumSize(200, 120);
     connect(&m_live, &LiveSend::sendRequested, this, &ServoPanel::sendRequested);
+    connect(&m_live, &LiveSend::moveRequested, this, &ServoPanel::moveRequested);
 
     Servopanel = new QScrollArea(this);
     Servopanel->setObjectName(QStringLiteral("Servopanel"));

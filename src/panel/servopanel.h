@@ -75,7 +75,9 @@ public:
     // The time box whose text ends a master-slider frame; "1000" until set.
     void setTimeTextSource(std::function<QString()> source);
     // A live send is due: a change or a master-slider frame waits for its tick.
-    bool liveSendPending() const { return m_live.isArmed(); }
+    bool liveSendPending() const { return m_live.isArmed() || (m_movesPending && m_movesPending()); }
+    // Tells whether moves handed on are still waiting for their tick on the link.
+    void setMovesPending(std::function<bool()> pending) { m_movesPending = std::move(pending); }
 
     // Start-up: loads a saved background picture; false, silently, when there is
     // nothing to load ("Null", a missing or unreadable file).
@@ -99,6 +101,8 @@ public:
 signals:
     // A command for the board, CR LF included.
     void sendRequested(const QString &text);
+    // A channel the user moved: a live move for the board.
+    void moveRequested(int channel, int pulse);
     // Move mode was left; the panel state string to keep.
     void layoutSaved(const QString &panelState);
     // A picked background picture was loaded and shows; its full path.
@@ -153,6 +157,7 @@ private:
     bool ServoEnableMove = false;
     bool m_holdExtent = false; // a bulk update places many channels; measured once after
     LiveSend m_live;
+    std::function<bool()> m_movesPending;
     std::array<int, kChannels + 1> m_servocankao{};
     std::array<TFServo *, kChannels + 1> m_servos{};
     QString m_imagePath;

@@ -11,7 +11,7 @@
 #include "boardsettings/tsvformoptions.h"
 #include "boardsettings/tsvformps2.h"
 #include "editor/commandlistmodel.h"
-#include "editor/hostplayback.h"
+#include "editor/engineplayback.h"
 #include "link/replywaits.h"
 #include "panel/servopanel.h"
 #include "panel/tfservo.h"

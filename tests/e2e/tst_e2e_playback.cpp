@@ -6,7 +6,7 @@
 #include "editor/commandlistmodel.h"
 #include "panel/servopanel.h"
 #include "panel/tfservo.h"
-#include "editor/hostplayback.h"
+#include "editor/engineplayback.h"
 #include "ui/listgrid.h"
 
 #include <QItemSelectionModel>

@@ -3,6 +3,8 @@
 #include "boardsim.h"
 #include "windowprobe.h"
 
+#include <QSerialPort>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestE2ePty final : public QObject
@@ -27,7 +29,7 @@ private slots:
         QVERIFY(bauds->isVisible());
         QVERIFY(!probe.child<QWidget>("Rectcp")->isVisible());
         QTest::mouseClick(probe.button(), Qt::LeftButton);
-        QCOMPARE(probe.button()->text(), QStringLiteral("DisConnect"));
+        QTRY_COMPARE(probe.button()->text(), QStringLiteral("DisConnect"));
         QVERIFY(!devices->isEnabled());
         QVERIFY(!bauds->isEnabled());
         QCOMPARE(probe.config(QStringLiteral("COM")), sim.ptyPath());
@@ -61,6 +63,32 @@ private slots:
         QVERIFY(!w->link().links().isOpen());
         // The choice is remembered even though the port did not open.
         QCOMPARE(probe.config(QStringLiteral("COM")), QStringLiteral("/dev/ttyKORVANDnone"));
+    }
+
+    // Any path given is the serial link, also one outside /dev such as a socat link.
+    void deviceLinkOutsideDevConnects()
+    {
+        BoardSim sim({QStringLiteral("--model"), QStringLiteral("uart")});
+        QVERIFY(sim.start(false, true));
+        QTemporaryDir links;
+        const QString link = links.filePath(QStringLiteral("ttyV0"));
+        QVERIFY(QFile::link(sim.ptyPath(), link));
+        WindowProbe probe;
+        QVERIFY(probe.openConnected(link));
+        QCOMPARE(probe.button()->text(), QStringLiteral("DisConnect"));
+    }
+
+    // A port another program holds is in use, not a matter of group membership.
+    void portHeldElsewhereSaysInUse()
+    {
+        BoardSim sim({QStringLiteral("--model"), QStringLiteral("uart")});
+        QVERIFY(sim.start(false, true));
+        QSerialPort holder(sim.ptyPath());
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+        WindowProbe probe;
+        Tmain *w = probe.open({QStringLiteral("--connect"), sim.ptyPath()});
+        QTRY_COMPARE(probe.toast(), sim.ptyPath() + QStringLiteral(" is in use by another program."));
+        QVERIFY(!w->link().links().isOpen());
     }
 
     void vanishingBoardResetsTheButton()

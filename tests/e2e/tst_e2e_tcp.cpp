@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -210,6 +211,8 @@ private slots:
         WindowProbe probe("[Config]\nLang=English\nCOM=/dev/ttyUSB0\nTcpHost=192.168.4.1\nTcpPort=6000\n");
         Tmain *w = probe.open({QStringLiteral("--demo")});
         QTRY_VERIFY_WITH_TIMEOUT(!w->link().identity().firmwareversion.isEmpty(), 10000);
+        // The connect toast would still be up: the board answered within its 2 s.
+        QCOMPARE_NE(probe.toast(), QStringLiteral("TCP Connect Failed"));
         QVERIFY(probe.child<QLabel>("LabelDemo")->isVisible());
         QCOMPARE(probe.child<QLabel>("LabelDemo")->text(), QStringLiteral("Demo: driving a simulated board"));
         const qint64 sim = simulatorChild();
@@ -285,7 +288,10 @@ private slots:
         QVERIFY(monitor->receivedText().contains(QLatin1StringView("shown line")));
 
         // AutoClear empties a memo past 2000 characters.
+        // The echo comes from the link's thread as the text goes out.
+        QSignalSpy echoed(&w->link(), &BoardLink::sent);
         w->link().SendData(QString(2100, u'x') + QStringLiteral("\r\n"));
+        QVERIFY(echoed.wait());
         QVERIFY(monitor->sentText().size() > 2000);
         QTRY_VERIFY(monitor->sentText().isEmpty());
 

@@ -5,7 +5,7 @@
 #include "editor/actiondocument.h"
 #include "editor/commandlisthistory.h"
 #include "editor/commandlistmodel.h"
-#include "editor/hostplayback.h"
+#include "editor/engineplayback.h"
 #include "editor/listfiles.h"
 #include "editor/tsvformmemodata.h"
 #include "panel/servopanel.h"

@@ -16,6 +16,28 @@ class TestBoardLink final : public QObject
     Q_OBJECT
 
 private slots:
+    // Qt says "permission" for a port another program has locked: only a device this user
+    // may not open is reported as a permission problem.
+    void openFailuresSayWhatHappened_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("mayOpen");
+        QTest::addColumn<int>("expected");
+        using E = LinkManager::OpenError;
+        QTest::newRow("locked elsewhere") << int(QSerialPort::PermissionError) << true << int(E::Busy);
+        QTest::newRow("no access") << int(QSerialPort::PermissionError) << false << int(E::Permission);
+        QTest::newRow("gone") << int(QSerialPort::DeviceNotFoundError) << true << int(E::NotFound);
+        QTest::newRow("open here already") << int(QSerialPort::OpenError) << true << int(E::Busy);
+        QTest::newRow("other") << int(QSerialPort::UnsupportedOperationError) << true << int(E::Other);
+    }
+    void openFailuresSayWhatHappened()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, mayOpen);
+        QFETCH(int, expected);
+        QCOMPARE(int(LinkEngine::openError(QSerialPort::SerialPortError(error), mayOpen)), expected);
+    }
+
     void quietScopesNest()
     {
         BoardLink link;

@@ -2,6 +2,8 @@
 #include "panel/panelstate.h"
 #include "panel/servopanel.h"
 #include "panel/tfservo.h"
+#include "link/livethrottle.h"
+#include "link/protocol.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,12 +25,25 @@ namespace {
 
 const QColor kPlum = QColor::fromRgba(0xFFDDA0DD);
 
-// A panel with its 32 channels as the program creates them, and what it sent.
+// Everything the panel sends, its frames and its moves as the link paces them.
+class Sent final : public QObject
+{
+    Q_OBJECT
+signals:
+    void text(const QString &text);
+};
+
+// A panel with its 32 channels as the program creates them, and what it sent. Moves go
+// through the live throttle as they do on the link's thread.
 struct Fixture
 {
     DonotSend donotsend;
     std::optional<DonotSend::Scope> quiet;
     ServoPanel panel{donotsend};
+    Sent out;
+    LiveThrottle throttle{{nullptr,
+                           [this](int channel, int pulse) { emit out.text(Protocol::liveMove(channel, pulse)); },
+                           nullptr}};
 
     void hold(bool on)
     {
@@ -37,9 +52,16 @@ struct Fixture
         else if (!quiet)
             quiet.emplace(donotsend);
     }
-    QSignalSpy sent{&panel, &ServoPanel::sendRequested};
+    QSignalSpy sent{&out, &Sent::text};
 
-    Fixture() { panel.CreateServos(32, 500, 2500); }
+    Fixture()
+    {
+        panel.CreateServos(32, 500, 2500);
+        QObject::connect(&panel, &ServoPanel::sendRequested, &out, &Sent::text);
+        QObject::connect(&panel, &ServoPanel::moveRequested, &throttle, &LiveThrottle::move);
+        panel.setMovesPending([this] { return throttle.isArmed(); });
+        donotsend.setOnHold([this] { throttle.clear(); });
+    }
 
     QStringList texts() const
     {

@@ -1,0 +1,328 @@
+#include "linkengine.h"
+
+#include "link/livethrottle.h"
+#include "link/protocol.h"
+#include "link/textcodec.h"
+
+#include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+using namespace std::chrono;
+
+LinkEngine::LinkEngine(QObject *parent)
+    : QObject(parent)
+    , m_decoder(TextCodec::streamDecoder())
+{
+    m_limits.setReferenceSource([this](int channel) { return m_references[std::size_t(channel)]; });
+    m_references.fill(1500);
+}
+
+LinkEngine::~LinkEngine()
+{
+    if (m_tcp)
+        m_tcp->disconnect(this);
+}
+
+void LinkEngine::init()
+{
+    // Created here, on the engine's thread, so their notifiers belong to it.
+    m_serial = new QSerialPort(this);
+    connect(m_serial, &QSerialPort::errorOccurred, this, &LinkEngine::onSerialError);
+    connect(m_serial, &QSerialPort::readyRead, this, &LinkEngine::readAvailable);
+    connect(m_serial, &QSerialPort::bytesWritten, this, &LinkEngine::bytesSent);
+
+    m_connectDeadline = new QTimer(this);
+    m_connectDeadline->setSingleShot(true);
+    m_connectDeadline->setInterval(kTcpConnectDeadline);
+    connect(m_connectDeadline, &QTimer::timeout, this, &LinkEngine::onConnectDeadline);
+
+    m_live = new LiveThrottle({[this] { return backlog(); },
+                               [this](int channel, int pulse) { send(Protocol::liveMove(channel, pulse)); },
+                               [this] {
+                                   if (m_livePending)
+                                       m_livePending->fetch_sub(std::exchange(m_liveTaken, 0));
+                               }},
+                              this);
+    resetTcp();
+}
+
+LinkEngine::OpenError LinkEngine::openError(QSerialPort::SerialPortError error, bool mayOpen)
+{
+    switch (error) {
+    case QSerialPort::PermissionError:
+        // Qt reports a port locked or held exclusively by another program as a permission
+        // error too; only a device this user may not open is a matter of permissions.
+        return mayOpen ? OpenError::Busy : OpenError::Permission;
+    case QSerialPort::DeviceNotFoundError:
+        return OpenError::NotFound;
+    case QSerialPort::OpenError: // already open here
+        return OpenError::Busy;
+    default:
+        return OpenError::Other;
+    }
+}
+
+bool LinkEngine::mayOpen(const QString &portName)
+{
+#ifdef Q_OS_UNIX
+    const QString path = portName.contains(u'/') ? portName : QStringLiteral("/dev/") + portName;
+    return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
+#else
+    Q_UNUSED(portName)
+    return true;
+#endif
+}
+
+bool LinkEngine::isOpen() const
+{
+    return (m_serial && m_serial->isOpen()) || (m_tcpUp && m_tcp->state() == QAbstractSocket::ConnectedState);
+}
+
+void LinkEngine::openSerial(quint64 attempt, const QString &portName, qint32 baud)
+{
+    const auto finish = [&](OpenError error, const QString &detail) {
+        emit serialOpenFinished(attempt, portName, int(error), detail);
+    };
+    if (m_serial->isOpen())
+        m_serial->close();
+    m_live->clear();
+    m_serial->setPortName(portName);
+    m_serial->setDataBits(QSerialPort::Data8);
+    m_serial->setParity(QSerialPort::NoParity);
+    m_serial->setStopBits(QSerialPort::OneStop);
+    m_serial->setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_serial->open(QIODevice::ReadWrite)) {
+        const OpenError error = openError(m_serial->error(), mayOpen(portName));
+        const QString detail = m_serial->errorString();
+        m_serial->clearError();
+        finish(error, detail);
+        return;
+    }
+    if (!m_serial->setBaudRate(baud)) {
+        const QString detail = m_serial->errorString();
+        m_serial->close();
+        m_serial->clearError();
+        finish(OpenError::Other, detail);
+        return;
+    }
+    m_baud = baud;
+    // Adapters that wire DTR or RTS to the board's reset must see them low; a
+    // pseudo-terminal has neither line, which is fine.
+    m_serial->setDataTerminalReady(false);
+    m_serial->setRequestToSend(false);
+    m_serial->clearError();
+    m_serial->clear();
+    m_decoder.resetState();
+    m_session = attempt;
+    finish(OpenError::None, {});
+}
+
+void LinkEngine::closeSerial(quint64 attempt)
+{
+    if (attempt != 0 && attempt != m_session)
+        return;
+    m_live->clear();
+    if (m_serial->isOpen())
+        m_serial->close();
+}
+
+void LinkEngine::onSerialError(QSerialPort::SerialPortError error)
+{
+    // Errors that mean the device is gone close the link (a failing read would
+    // otherwise fire again and again); a failed single write is dropped.
+    if (error != QSerialPort::ResourceError && error != QSerialPort::PermissionError
+        && error != QSerialPort::DeviceNotFoundError && error != QSerialPort::ReadError)
+        return;
+    if (!m_serial->isOpen())
+        return;
+    const QString name = m_serial->portName();
+    m_live->clear();
+    m_serial->close();
+    m_serial->clearError();
+    emit serialLost(m_session, name);
+}
+
+void LinkEngine::resetTcp()
+{
+    if (m_tcp) {
+        m_tcp->disconnect(this);
+        m_tcp->abort();
+        m_tcp->deleteLater();
+    }
+    m_tcp = new QTcpSocket(this);
+    m_tcpUp = false;
+    connect(m_tcp, &QTcpSocket::connected, this, &LinkEngine::onTcpConnected);
+    connect(m_tcp, &QTcpSocket::disconnected, this, &LinkEngine::onTcpDisconnected);
+    connect(m_tcp, &QTcpSocket::errorOccurred, this, &LinkEngine::onTcpError);
+    connect(m_tcp, &QTcpSocket::readyRead, this, &LinkEngine::readAvailable);
+}
+
+void LinkEngine::connectTcp(quint64 attempt, const QString &host, quint16 port)
+{
+    // A socket the peer closed may still hold its last bytes until now; start afresh.
+    if (m_connecting || m_tcpUp || m_tcp->state() != QAbstractSocket::UnconnectedState)
+        resetTcp();
+    m_live->clear();
+    m_connecting = true;
+    m_connectAttempt = attempt;
+    m_decoder.resetState();
+    m_connectDeadline->start();
+    m_tcp->connectToHost(host, port);
+}
+
+void LinkEngine::onTcpConnected()
+{
+    if (m_connecting)
+        finishConnect(true);
+}
+
+void LinkEngine::onTcpError(QAbstractSocket::SocketError)
+{
+    if (m_connecting)
+        finishConnect(false);
+    // Errors on an established connection end in disconnected(), handled there.
+}
+
+void LinkEngine::onConnectDeadline()
+{
+    if (m_connecting)
+        finishConnect(false);
+}
+
+void LinkEngine::finishConnect(bool connected)
+{
+    m_connecting = false;
+    m_connectDeadline->stop();
+    if (connected) {
+        m_tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_tcpUp = true;
+        m_session = m_connectAttempt;
+    } else {
+        resetTcp(); // a fresh client, so no half-open attempt lingers
+    }
+    emit tcpConnectFinished(m_connectAttempt, connected);
+}
+
+void LinkEngine::onTcpDisconnected()
+{
+    if (!m_tcpUp)
+        return;
+    readAvailable(); // the last words of a board that closed the connection
+    m_tcpUp = false;
+    m_live->clear();
+    emit tcpLost(m_session);
+}
+
+void LinkEngine::disconnectTcp()
+{
+    m_connecting = false;
+    m_connectDeadline->stop();
+    m_live->clear();
+    resetTcp();
+}
+
+void LinkEngine::shutdown()
+{
+    if (!m_serial)
+        return;
+    m_live->clear();
+    m_connectDeadline->stop();
+    m_connecting = false;
+    if (m_serial->isOpen())
+        m_serial->close();
+    m_tcp->disconnect(this);
+    m_tcp->abort();
+    m_tcpUp = false;
+}
+
+void LinkEngine::readAvailable()
+{
+    QByteArray bytes;
+    if (m_serial->isOpen())
+        bytes = m_serial->readAll();
+    else if (m_tcp->bytesAvailable() > 0)
+        bytes = m_tcp->readAll();
+    if (bytes.isEmpty())
+        return;
+    emit received(m_session, m_decoder.decode(bytes), bytes.size());
+}
+
+bool LinkEngine::send(const QString &original)
+{
+    const QString text = m_limits.clamp(original);
+    if (m_echoSent)
+        emit sent(text);
+    if (!isOpen())
+        return false;
+    return write(m_serial->isOpen() ? TextCodec::encodeSerial(text) : TextCodec::encodeTcp(text));
+}
+
+QString LinkEngine::sendRow(const QString &line)
+{
+    const QString gated = m_limits.clamp(line);
+    const QString text = Protocol::endLine(gated);
+    if (m_echoSent)
+        emit sent(text);
+    if (isOpen())
+        write(m_serial->isOpen() ? TextCodec::encodeSerial(text) : TextCodec::encodeTcp(text));
+    return gated;
+}
+
+bool LinkEngine::sendBytes(const QByteArray &bytes)
+{
+    return isOpen() && write(bytes);
+}
+
+bool LinkEngine::write(const QByteArray &bytes)
+{
+    // Each write is handed to the system at once (flush never blocks) instead of at
+    // the next turn of the event loop: a download answers the board's every "A".
+    if (m_serial->isOpen()) {
+        m_serial->write(bytes);
+        m_serial->flush();
+        return true;
+    }
+    m_tcp->write(bytes);
+    m_tcp->flush();
+    return true;
+}
+
+void LinkEngine::liveMove(int channel, int pulse)
+{
+    ++m_liveTaken;
+    if (isOpen())
+        m_live->move(channel, pulse);
+    else
+        m_live->clear();
+}
+
+void LinkEngine::dropLiveMove()
+{
+    m_live->clear();
+}
+
+void LinkEngine::setLimits(const std::array<PulseLimits::Range, PulseLimits::kChannels + 1> &ranges)
+{
+    for (int n = 1; n <= PulseLimits::kChannels; ++n)
+        m_limits.setRange(n, ranges[std::size_t(n)]);
+}
+
+microseconds LinkEngine::backlog() const
+{
+    // TCP is not the bottleneck: the socket takes a move at once.
+    if (!m_serial || !m_serial->isOpen() || m_baud <= 0)
+        return microseconds(0);
+    qint64 waiting = m_serial->bytesToWrite();
+#ifdef Q_OS_LINUX
+    int queued = 0;
+    if (::ioctl(int(m_serial->handle()), TIOCOUTQ, &queued) == 0 && queued > 0)
+        waiting += queued;
+#endif
+    // Ten bits a byte: start, eight data bits, stop.
+    return microseconds(waiting * 10 * 1'000'000 / m_baud);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "link/pulselimits.h"
+
+#include <QObject>
+#include <QSerialPort>
+#include <QStringDecoder>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+
+class LiveThrottle;
+
+// The open link and everything timed against it, on the link's own thread: the serial
+// port or TCP socket, the bytes in and out, the safety limits every outgoing text
+// passes, and the live-send throttle. Host playback runs on the same thread and sends
+// through send(). The window reaches it only through LinkManager, which posts calls
+// here and receives these signals queued; nothing here ever blocks.
+class LinkEngine final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LinkEngine)
+
+public:
+    enum class OpenError
+    {
+        None,
+        Permission,
+        NotFound,
+        Busy,
+        Other,
+    };
+    struct OpenResult
+    {
+        OpenError error = OpenError::None;
+        QString detail; // the system's own words, for OpenError::Other
+        bool ok() const { return error == OpenError::None; }
+    };
+    using References = std::array<int, PulseLimits::kChannels + 1>;
+
+    static constexpr std::chrono::milliseconds kTcpConnectDeadline{500};
+
+    explicit LinkEngine(QObject *parent = nullptr);
+    ~LinkEngine() override;
+
+    // What a failed open means, given whether this user may read and write the device.
+    static OpenError openError(QSerialPort::SerialPortError error, bool mayOpen);
+    // Whether this user has read and write access to the device (a port name alone is
+    // looked up in /dev).
+    static bool mayOpen(const QString &portName);
+
+    // ---- On the engine's thread only ----
+    // Creates the link objects; the first call after the engine reached its thread.
+    void init();
+    bool isOpen() const;
+    // Holds the text inside the safety limits, shows it to the debug monitor (sent())
+    // and writes it; false when no link is open.
+    bool send(const QString &text);
+    // A command-list row (without its line end), sent as send() does; gives the row as
+    // it went out.
+    QString sendRow(const QString &line);
+    // Bytes unchanged (file blocks); false when no link is open.
+    bool sendBytes(const QByteArray &bytes);
+    void openSerial(quint64 attempt, const QString &portName, qint32 baud);
+    // Closes the port; with an attempt, only when that attempt opened it.
+    void closeSerial(quint64 attempt = 0);
+    void connectTcp(quint64 attempt, const QString &host, quint16 port);
+    void disconnectTcp();
+    // A live move, paced by the throttle. The counter, shared with the window's thread,
+    // drops by every move the throttle has sent or dropped.
+    void liveMove(int channel, int pulse);
+    void setLivePendingCounter(std::atomic<int> *counter) { m_livePending = counter; }
+    void dropLiveMove();
+    void setLimits(const std::array<PulseLimits::Range, PulseLimits::kChannels + 1> &ranges);
+    void setReferences(const References &references) { m_references = references; }
+    void setEchoSent(bool on) { m_echoSent = on; }
+    // Closes every link without a word: the program ends.
+    void shutdown();
+
+signals:
+    void serialOpenFinished(quint64 attempt, const QString &portName, int error, const QString &detail);
+    // session: the attempt that opened the link concerned.
+    void serialLost(quint64 session, const QString &portName); // the device went away or failed
+    void tcpConnectFinished(quint64 attempt, bool connected);
+    void tcpLost(quint64 session); // the peer closed an established connection
+    void received(quint64 session, const QString &chunk, qint64 bytes);
+    void bytesSent(qint64 count);
+    void sent(const QString &text);
+
+private:
+    void onSerialError(QSerialPort::SerialPortError error);
+    void onTcpConnected();
+    void onTcpDisconnected();
+    void onTcpError(QAbstractSocket::SocketError error);
+    void onConnectDeadline();
+    void finishConnect(bool connected);
+    void resetTcp();
+    void readAvailable();
+    bool write(const QByteArray &bytes);
+    // How long the bytes written but not yet on the wire still need.
+    std::chrono::microseconds backlog() const;
+
+    QSerialPort *m_serial = nullptr;
+    qint32 m_baud = 0;
+    QTcpSocket *m_tcp = nullptr;
+    QTimer *m_connectDeadline = nullptr;
+    LiveThrottle *m_live = nullptr;
+    std::atomic<int> *m_livePending = nullptr;
+    int m_liveTaken = 0; // moves taken since the throttle last settled
+    quint64 m_connectAttempt = 0;
+    quint64 m_session = 0; // the attempt whose link is open
+    bool m_connecting = false;
+    bool m_tcpUp = false;
+    bool m_echoSent = true;
+    QStringDecoder m_decoder;
+    PulseLimits m_limits;
+    References m_references{};
+};
