@@ -23,6 +23,9 @@ struct PortDescriptor
 
 inline constexpr QLatin1StringView kTcpEntry{"TCP"};
 
+// The serial rates offered for the board, slowest first.
+const QStringList &baudRates();
+
 // "COM" wins over "dev", which wins over "TCP", exactly as the link switch tests them.
 Kind classify(const QString &entry);
 
