@@ -5,6 +5,7 @@
 #include "link/textcodec.h"
 #include "panel/colortext.h"
 #include "panel/commandlines.h"
+#include "panel/panelstate.h"
 #include "panel/referencestring.h"
 #include "settings/settings.h"
 #include "storage/boardfilenames.h"
@@ -52,7 +53,14 @@ CliLists::Loaded CliLists::open(const QString &path) const
 std::optional<CliMessage> CliLists::save(const QString &path, const QStringList &lines, const Pulses &refs) const
 {
     ActionFiles::Panel panel;
-    panel.ServoPosition = m_settings.value(Settings::kServoSet);
+    // The saved panel, its relative values against these references, as the window's
+    // panel writes them: a complete open then finds the same references in the file.
+    QList<PanelState::Entry> entries = PanelState::parse(m_settings.value(Settings::kServoSet));
+    for (PanelState::Entry &e : entries) {
+        e.hasD = true;
+        e.d = e.p - refs[std::size_t(e.channel)];
+    }
+    panel.ServoPosition = PanelState::build(entries);
     panel.ServoCK = refs;
     for (int n = 1; n <= CommandLines::kChannels; ++n) {
         // A channel without a stored colour is white, as the window draws it.

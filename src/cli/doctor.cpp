@@ -70,8 +70,9 @@ void Doctor::programsInTheWay()
 int Doctor::summary(bool works, const QString &target)
 {
     const CliText &text = m_session.text();
-    m_session.out().result({{QStringLiteral("works"), works}, {QStringLiteral("link"), target}},
-                           text(works ? QStringLiteral("Cli.DoctorWorks") : QStringLiteral("Cli.DoctorBroken"), {target}));
+    const QString key = works ? QStringLiteral("Cli.DoctorWorks")
+                              : target.isEmpty() ? QStringLiteral("Cli.DoctorNothing") : QStringLiteral("Cli.DoctorBroken");
+    m_session.out().result({{QStringLiteral("works"), works}, {QStringLiteral("link"), target}}, text(key, {target}));
     return works ? CliSession::kOk : CliSession::kBoardFailed;
 }
 
@@ -100,11 +101,14 @@ std::optional<BoardIdentity> Doctor::answersAt(const QString &device, const QStr
     BoardLink &link = m_session.link();
     bool got = false;
     bool missing = false;
+    bool lost = false; // this probe's link; an earlier probe's close does not count
     const QMetaObject::Connection a = connect(&link, &BoardLink::identityChanged, this, [&got] { got = true; });
     const QMetaObject::Connection b = connect(&link, &BoardLink::identityMissing, this, [&missing] { missing = true; });
+    const QMetaObject::Connection c = connect(&link, &BoardLink::linkLost, this, [&lost] { lost = true; });
     const auto cleanup = qScopeGuard([&] {
         disconnect(a);
         disconnect(b);
+        disconnect(c);
         link.links().closeSerial();
     });
     const LinkManager::OpenResult result = link.links().openSerial(device, baud.toInt());
@@ -113,7 +117,7 @@ std::optional<BoardIdentity> Doctor::answersAt(const QString &device, const QStr
     if (!result.ok())
         return std::nullopt;
     // The identity query goes out as the window sends it, 200 ms after the open.
-    if (!m_session.waitFor([&] { return got || missing || m_session.lost(); }) || !got)
+    if (!m_session.waitFor([&] { return got || missing || lost; }) || !got)
         return std::nullopt;
     return link.identity();
 }
