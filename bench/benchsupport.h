@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 
@@ -50,6 +51,39 @@ inline void runUntil(const std::function<bool()> &done, int limitMs)
     });
     check.start(20);
     loop.exec();
+}
+
+// A list of rows of mixed times from 20 to 400 ms, the same every run; each row names
+// its index, so its arrival can be told apart. times gets each row's time.
+inline QStringList mixedTimeRows(int rows, std::vector<int> &times)
+{
+    QStringList lines;
+    quint32 seed = 12345;
+    for (int i = 0; i < rows; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int t = 20 + int((seed >> 8) % 381);
+        times.push_back(t);
+        lines << QStringLiteral("#1P%1#2P%2T%3").arg(1000 + i).arg(2000 - i).arg(t);
+    }
+    return lines;
+}
+
+// When the simulated board received each line, from its --timelog-monotonic log; -1
+// for a line it did not receive.
+inline std::vector<double> arrivals(const QString &timelog, const QStringList &lines)
+{
+    std::vector<double> arrived(size_t(lines.size()), -1);
+    QFile log(timelog);
+    if (!log.open(QIODevice::ReadOnly))
+        return arrived;
+    while (!log.atEnd()) {
+        const QByteArray line = log.readLine().trimmed();
+        const qsizetype space = line.indexOf(' ');
+        const int row = int(lines.indexOf(QString::fromLatin1(line.mid(space + 4)))); // after " rx "
+        if (space > 0 && line.mid(space + 1, 3) == "rx " && row >= 0)
+            arrived[size_t(row)] = line.left(space).toDouble();
+    }
+    return arrived;
 }
 
 // Starts the simulated board on a free TCP port; its address, or empty after saying
