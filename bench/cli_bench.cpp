@@ -2,7 +2,7 @@
 // process to a sent command reaching the board, and the pacing of a list it plays
 // (each interval between two rows as the board received them against the wait the
 // row before asks for, its time + 5 ms), with the window's playback goals.
-#include "benchsupport.h"
+#include "benchstats.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -128,11 +128,13 @@ int CliApp::run(const QStringList &arguments)
         out.failure(text(QStringLiteral("Cli.NoLink")), CliSession::kUsageFailed);
         return CliSession::kUsageFailed;
     }
+    CliBoard board(session, options);
+    if (const int status = board.prepare(); status != CliSession::kOk)
+        return status;
     if (const int status = session.open(*target); status != CliSession::kOk)
         return status;
     int status = CliSession::kOk;
     {
-        CliBoard board(session, options);
         // A lone command goes out at once; everything else first hears the board.
         const bool lone = command == QLatin1StringView("send") || command == QLatin1StringView("stop");
         if (!lone)

@@ -120,6 +120,61 @@ void CliBoard::installBranches()
         [this] { m_list = QList<BoardFile>(); }));
 }
 
+int CliBoard::prepare()
+{
+    const QString &command = m_options.command;
+    const QStringList &args = m_options.args;
+    const auto refused = [this](const QString &key, const QStringList &values) {
+        m_session.out().failure(word(key, values), CliSession::kUsageFailed);
+        return CliSession::kUsageFailed;
+    };
+    if (command == QLatin1StringView("play") || command == QLatin1StringView("download")) {
+        const CliLists::Loaded loaded = CliLists(m_session.settings()).open(args.at(0));
+        if (loaded.error)
+            return refused(loaded.error->key, loaded.error->args);
+        if (loaded.lines.isEmpty())
+            return refused(QStringLiteral("Cli.EmptyList"), {args.at(0)});
+        m_rows = loaded.lines;
+    } else if (command == QLatin1StringView("send")) {
+        m_rows = args;
+        if (args == QStringList{QStringLiteral("-")}) {
+            m_rows.clear();
+            QTextStream in(stdin);
+            while (!in.atEnd()) {
+                const QString line = in.readLine();
+                if (!line.trimmed().isEmpty())
+                    m_rows.append(line);
+            }
+        }
+        for (const QString &text : std::as_const(m_rows)) {
+            if (!usableText(text))
+                return CliSession::kUsageFailed;
+        }
+    } else if (command == QLatin1StringView("upload")) {
+        // Every file is read before the board hears anything: a missing one is a usage error.
+        for (const QString &path : args) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return refused(QStringLiteral("TsvFormsvUpFiles.FileReadFailed"), {path, f.errorString()});
+        }
+    } else if (command == QLatin1StringView("read") || command == QLatin1StringView("delete")
+               || command == QLatin1StringView("rename") || command == QLatin1StringView("run")
+               || (command == QLatin1StringView("offline") && args.at(0) == QLatin1StringView("on"))) {
+        QStringList names{args.at(command == QLatin1StringView("offline") ? 1 : 0)};
+        if (command == QLatin1StringView("rename"))
+            names = {BoardFileNames::base(args.at(0)), BoardFileNames::base(args.at(1))};
+        for (const QString &name : std::as_const(names)) {
+            if (!usableName(name))
+                return CliSession::kUsageFailed;
+            // The board's own settings file is neither deleted nor renamed.
+            const bool changes = command == QLatin1StringView("delete") || command == QLatin1StringView("rename");
+            if (changes && BoardFileCommands::isSystemFile(name))
+                return refused(QStringLiteral("Cli.SystemFile"), {name});
+        }
+    }
+    return CliSession::kOk;
+}
+
 int CliBoard::run()
 {
     using Handler = int (CliBoard::*)();
@@ -195,22 +250,8 @@ int CliBoard::identify()
 
 int CliBoard::send()
 {
-    QStringList texts = m_options.args;
-    if (texts == QStringList{QStringLiteral("-")}) {
-        texts.clear();
-        QTextStream in(stdin);
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
-            if (!line.trimmed().isEmpty())
-                texts.append(line);
-        }
-    }
-    for (const QString &text : std::as_const(texts)) {
-        if (!usableText(text))
-            return CliSession::kUsageFailed;
-    }
     BoardLink &link = m_session.link();
-    for (const QString &text : std::as_const(texts)) {
+    for (const QString &text : std::as_const(m_rows)) {
         // Through the one send operation, so the safety limits hold every pulse.
         const QString sent = link.limits().clamp(text);
         if (!link.SendData(Protocol::endLine(text)))
@@ -230,18 +271,8 @@ int CliBoard::stop()
 
 int CliBoard::play()
 {
-    const CliLists lists(m_session.settings());
-    const CliLists::Loaded loaded = lists.open(m_options.args.at(0));
-    if (loaded.error) {
-        m_session.out().failure(word(loaded.error->key, loaded.error->args), CliSession::kUsageFailed);
-        return CliSession::kUsageFailed;
-    }
-    if (loaded.lines.isEmpty()) {
-        m_session.out().failure(word(QStringLiteral("Cli.EmptyList"), {m_options.args.at(0)}), CliSession::kUsageFailed);
-        return CliSession::kUsageFailed;
-    }
     BoardLink &link = m_session.link();
-    const QStringList lines = loaded.lines;
+    const QStringList &lines = m_rows;
     int played = 0;
     std::optional<HostPlayback::End> end;
     HostPlayback::Hooks hooks;
@@ -270,18 +301,8 @@ int CliBoard::play()
 
 int CliBoard::download()
 {
-    const CliLists lists(m_session.settings());
-    const CliLists::Loaded loaded = lists.open(m_options.args.at(0));
-    if (loaded.error) {
-        m_session.out().failure(word(loaded.error->key, loaded.error->args), CliSession::kUsageFailed);
-        return CliSession::kUsageFailed;
-    }
-    if (loaded.lines.isEmpty()) {
-        m_session.out().failure(word(QStringLiteral("Cli.EmptyList"), {m_options.args.at(0)}), CliSession::kUsageFailed);
-        return CliSession::kUsageFailed;
-    }
     BoardLink &link = m_session.link();
-    const QStringList lines = loaded.lines;
+    const QStringList &lines = m_rows;
     ListDownload transfer(
         link.state(), [&lines] { return int(lines.size()); }, [&lines](int row) { return lines.at(row); });
     connect(&transfer, &ListDownload::send, &link, &BoardLink::SendData);
@@ -342,8 +363,6 @@ int CliBoard::files()
 int CliBoard::read()
 {
     const QString name = m_options.args.at(0);
-    if (!usableName(name))
-        return CliSession::kUsageFailed;
     m_read.reset();
     m_readFailed.clear();
     if (!m_files.read(name))
@@ -377,12 +396,6 @@ int CliBoard::read()
 int CliBoard::remove()
 {
     const QString name = m_options.args.at(0);
-    if (!usableName(name))
-        return CliSession::kUsageFailed;
-    if (BoardFileCommands::isSystemFile(name)) {
-        m_session.out().failure(word(QStringLiteral("Cli.SystemFile"), {name}), CliSession::kUsageFailed);
-        return CliSession::kUsageFailed;
-    }
     m_markers.clear();
     if (!m_files.remove(name))
         return m_session.fail(what(), QStringLiteral("Cli.ReasonLost"));
@@ -400,14 +413,6 @@ int CliBoard::rename()
 {
     const QString base = BoardFileNames::base(m_options.args.at(0));
     const QString newBase = BoardFileNames::base(m_options.args.at(1));
-    if (!usableName(base) || !usableName(newBase))
-        return CliSession::kUsageFailed;
-    for (const QString &name : {base, newBase}) {
-        if (BoardFileCommands::isSystemFile(name)) {
-            m_session.out().failure(word(QStringLiteral("Cli.SystemFile"), {name}), CliSession::kUsageFailed);
-            return CliSession::kUsageFailed;
-        }
-    }
     m_markers.clear();
     if (!m_files.rename(base, newBase))
         return m_session.fail(what(), QStringLiteral("Cli.ReasonLost"));
@@ -428,8 +433,6 @@ int CliBoard::runFile()
 {
     const QString base = BoardFileNames::base(m_options.args.at(0));
     const QString times = m_options.args.size() > 1 ? m_options.args.at(1) : QStringLiteral("1");
-    if (!usableName(base))
-        return CliSession::kUsageFailed;
     // A run answers only when it has finished, which may take minutes: the tool, like
     // the window, does not wait for it.
     if (!m_files.run(base, times))
@@ -452,8 +455,6 @@ int CliBoard::offline()
     }
     const QString base = BoardFileNames::base(m_options.args.at(1));
     const QString times = m_options.args.size() > 2 ? m_options.args.at(2) : QStringLiteral("1");
-    if (!usableName(base))
-        return CliSession::kUsageFailed;
     if (!m_files.setOffline(base, times))
         return m_session.fail(what(), QStringLiteral("Cli.ReasonLost"));
     if (const int status = awaitMarker(Protocol::kOfflineEnabled, what()); status != CliSession::kOk)
@@ -492,15 +493,6 @@ int CliBoard::format()
 
 int CliBoard::upload()
 {
-    // Every file is read before the board hears anything: a missing one is a usage error.
-    for (const QString &path : m_options.args) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            m_session.out().failure(word(QStringLiteral("TsvFormsvUpFiles.FileReadFailed"), {path, f.errorString()}),
-                                    CliSession::kUsageFailed);
-            return CliSession::kUsageFailed;
-        }
-    }
     BoardLink &link = m_session.link();
     BatchDownload batch(BatchDownload::Link{[&link](const QString &text) { link.SendData(text); },
                                             [&link](const QByteArray &bytes) { return link.sendBytes(bytes); },

@@ -30,6 +30,9 @@ public:
     CliBoard(CliSession &session, const CliOptions &options, QObject *parent = nullptr);
     ~CliBoard() override;
 
+    // Checks what needs no board (names, texts, files to read) and reads the files:
+    // a usage or file error ends the run before the link is opened.
+    int prepare();
     int run();
 
 private:
@@ -63,6 +66,8 @@ private:
     const CliOptions &m_options;
     BoardFileRequests m_requests;
     BoardFileCommands m_files;
+
+    QStringList m_rows; // the list to play or download, the texts to send
 
     // What the board's replies brought.
     QSet<QString> m_markers;

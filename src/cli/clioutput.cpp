@@ -61,11 +61,19 @@ void CliOutput::note(const QString &message)
 
 void CliOutput::progress(const QString &label, int percent)
 {
-    if (!m_terminal || m_quiet || percent == m_lastPercent)
+    if (percent == m_lastPercent)
         return;
     m_lastPercent = percent;
+    status(QStringLiteral("%1 %2%").arg(label).arg(percent));
+}
+
+void CliOutput::status(const QString &text)
+{
+    if (!m_terminal || m_quiet)
+        return;
     m_progressShown = true;
-    const QByteArray bytes = (QStringLiteral("\r%1 %2%").arg(label).arg(percent)).toUtf8() + "\x1b[K";
+    // Back to the line's start, the text, and the rest of the line cleared.
+    const QByteArray bytes = '\r' + text.toUtf8() + "\x1b[K";
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_err);
     std::fflush(m_err);
 }

@@ -29,6 +29,8 @@ public:
 
     // "label 42%" rewritten in place; only on a terminal and without --quiet.
     void progress(const QString &label, int percent);
+    // A passing state in the same place, e.g. the rate being tried.
+    void status(const QString &text);
     void endProgress();
 
 private:

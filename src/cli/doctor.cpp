@@ -160,7 +160,7 @@ int Doctor::serial(const LinkTarget &target)
     for (const QString &rate : DeviceEntries::baudRates()) {
         if (rate == baud)
             continue;
-        m_session.out().progress(m_session.text()(QStringLiteral("Cli.ProgressRate")), rate.toInt());
+        m_session.out().status(m_session.text()(QStringLiteral("Cli.ProgressRate")) + u' ' + rate);
         if (const std::optional<BoardIdentity> id = answersAt(device, rate)) {
             report("board", {Verdict::Failed, say("Cli.DoctorOtherRate", {baud, rate, id->firmwareversion}),
                              say("Cli.FixBaud", {rate})});

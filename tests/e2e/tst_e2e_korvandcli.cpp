@@ -201,6 +201,9 @@ private slots:
         QVERIFY2(r.err.startsWith(QLatin1StringView("korvand-cli: ")) && r.err.count(u'\n') == 1, qPrintable(r.err));
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
+        // A usage or file error is found before the board hears anything.
+        if (sim && status == 2)
+            QVERIFY(sim->receivedLines().isEmpty());
     }
 
     // The messages follow the language config.ini names.
