@@ -23,6 +23,6 @@ if [ $# -gt 0 ]; then
         exit 1
     fi
     # --fail-on error,warning: a warning fails the check as an error does.
-    lintian --fail-on error,warning --no-tag-display-limit "$1"
+    lintian --fail-on error,warning --tag-display-limit 0 "$1"
     echo "lintian: no error and no warning in $1"
 fi
