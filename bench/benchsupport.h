@@ -1,7 +1,9 @@
 #pragma once
 
-// What the benchmarks share: the simulated board as a child process, a window
-// connected to it, and the statistics they print.
+// What the benchmarks of the window share: benchstats.h, and a window connected to the
+// simulated board.
+#include "benchstats.h"
+
 #include "app/tmain.h"
 #include "editor/editorfeature.h"
 #include "link/linkfeature.h"
@@ -10,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 
@@ -21,50 +24,6 @@
 #include <vector>
 
 namespace Bench {
-
-inline double monotonicMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-inline double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
-
-// Runs the event loop (no polling sleeps, which would disturb the timers) until done()
-// or the limit.
-inline void runUntil(const std::function<bool()> &done, int limitMs)
-{
-    QEventLoop loop;
-    QTimer check;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > limitMs)
-            loop.quit();
-    });
-    check.start(20);
-    loop.exec();
-}
-
-// Starts the simulated board on a free TCP port; its address, or empty after saying
-// why on stderr.
-inline QString startSim(QProcess &sim, QStringList args)
-{
-    args.prepend(QStringLiteral("0"));
-    args.prepend(QStringLiteral("--tcp"));
-    sim.start(QStringLiteral(KORVAND_BIN_DIR "/korvand-board-sim"), args);
-    if (!sim.waitForReadyRead(5000)) {
-        std::fprintf(stderr, "the simulated board did not start\n");
-        return {};
-    }
-    return QString::fromUtf8(sim.readLine()).trimmed();
-}
 
 // The real window on configDir, connected to url and past the board's identity reply;
 // null after saying why on stderr.

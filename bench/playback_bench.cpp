@@ -49,16 +49,8 @@ int main(int argc, char *argv[])
         return 1;
     Tmain &window = *connected;
 
-    // Mixed times from 20 to 400 ms, the same every run; each row names its index.
-    QStringList lines;
     std::vector<int> times;
-    quint32 seed = 12345;
-    for (int i = 0; i < rows; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const int t = 20 + int((seed >> 8) % 381);
-        times.push_back(t);
-        lines << QStringLiteral("#1P%1#2P%2T%3").arg(1000 + i).arg(2000 - i).arg(t);
-    }
+    const QStringList lines = Bench::mixedTimeRows(rows, times);
     window.editor().commandList()->setLines(lines);
     // When the window played each row (it selects the row first), to tell the host's
     // share of an error from the link's and the board's.
@@ -73,18 +65,7 @@ int main(int argc, char *argv[])
     runUntil([&] { return !window.editor().playback()->isActive(); }, int(documented) + 10000);
     runUntil([] { return false; }, 300); // the last row reaches the log
 
-    // Arrival of each row, by its text.
-    QFile log(timelog);
-    if (!log.open(QIODevice::ReadOnly))
-        return 1;
-    std::vector<double> arrived(size_t(rows), -1);
-    while (!log.atEnd()) {
-        const QByteArray line = log.readLine().trimmed();
-        const qsizetype space = line.indexOf(' ');
-        const int row = int(lines.indexOf(QString::fromLatin1(line.mid(space + 4)))); // after " rx "
-        if (space > 0 && line.mid(space + 1, 3) == "rx " && row >= 0)
-            arrived[size_t(row)] = line.left(space).toDouble();
-    }
+    const std::vector<double> arrived = Bench::arrivals(timelog, lines);
     for (int i = 0; i < rows; ++i) {
         if (arrived[size_t(i)] < 0) {
             std::fprintf(stderr, "row %d never arrived\n", i + 1);

@@ -16,9 +16,10 @@ packages=(
     curl desktop-file-utils shared-mime-info
 )
 
-# The fuzz targets of the test run: clang and its libFuzzer and sanitizer runtimes.
+# The fuzz targets of the test run: clang and its libFuzzer and sanitizer runtimes; the
+# AppStream validator and man for the package checks.
 if [ "$mode" = test ]; then
-    packages+=(clang libclang-rt-14-dev)
+    packages+=(clang libclang-rt-14-dev appstream man-db)
 fi
 
 missing=()
@@ -45,6 +46,16 @@ test)
     cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVAND_WERROR=ON
     cmake --build build-test -j "$jobs"
     ctest --test-dir build-test --output-on-failure -j "$jobs"
+
+    # What the package ships, from the build just made (no build of its own): the AppStream
+    # metadata and the manual pages, and the .deb under lintian where lintian is installed
+    # (scripts/build-deb.sh installs it and checks the Release package).
+    if command -v lintian >/dev/null; then
+        (cd build-test && cpack -G DEB >/dev/null)
+        bash scripts/check-package.sh "$(ls -t build-test/korvand_*.deb | head -n 1)"
+    else
+        bash scripts/check-package.sh
+    fi
 
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVAND_SANITIZE=ON -DKORVAND_BENCH=OFF
     cmake --build build-asan -j "$jobs"

@@ -62,3 +62,12 @@ int preselect(const QStringList &entries, const QString &saved, bool allowFirst)
 }
 
 } // namespace DeviceEntries
+
+const QStringList &DeviceEntries::baudRates()
+{
+    static const QStringList rates{QStringLiteral("9600"),   QStringLiteral("19200"),  QStringLiteral("38400"),
+                                   QStringLiteral("57600"),  QStringLiteral("115200"), QStringLiteral("128000"),
+                                   QStringLiteral("230400"), QStringLiteral("256000"), QStringLiteral("921600"),
+                                   QStringLiteral("1000000")};
+    return rates;
+}

@@ -23,6 +23,9 @@ struct PortDescriptor
 
 inline constexpr QLatin1StringView kTcpEntry{"TCP"};
 
+// The serial rates offered for the board, slowest first.
+const QStringList &baudRates();
+
 // "TCP" is the TCP link; every other entry is a serial device ("COM…" names on Windows).
 Kind classify(const QString &entry);
 

@@ -5,9 +5,11 @@
 #include "link/demoboard.h"
 #include "link/devicecombobox.h"
 #include "link/deviceentries.h"
+#include "link/portdiagnosis.h"
 #include "link/signallamp.h"
 #include "link/tdebugform.h"
 #include "ui/featurehost.h"
+#include "ui/texttable.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -21,11 +23,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-const QStringList kBaudRates = {QStringLiteral("9600"),   QStringLiteral("19200"),  QStringLiteral("38400"),
-                                QStringLiteral("57600"),  QStringLiteral("115200"), QStringLiteral("128000"),
-                                QStringLiteral("230400"), QStringLiteral("256000"), QStringLiteral("921600"),
-                                QStringLiteral("1000000")};
-
 QList<DeviceEntries::PortDescriptor> systemPorts()
 {
     QList<DeviceEntries::PortDescriptor> ports;
@@ -53,7 +50,7 @@ LinkFeature::LinkFeature(FeatureHost &host, const LinkTarget &start, QWidget *ba
     ComboBoxDeviceBaud = new QComboBox(bar);
     ComboBoxDeviceBaud->setObjectName(QStringLiteral("ComboBoxDeviceBaud"));
     ComboBoxDeviceBaud->setGeometry(104, 4, 83, 22);
-    ComboBoxDeviceBaud->addItems(kBaudRates);
+    ComboBoxDeviceBaud->addItems(DeviceEntries::baudRates());
 
     ButtonOpenClose = new QPushButton(bar);
     ButtonOpenClose->setObjectName(QStringLiteral("ButtonOpenClose"));
@@ -343,6 +340,19 @@ void LinkFeature::toggleSerial(const QString &entry)
         m_host.reportSettingsWrite(settings.setCom(entry) && settings.setBaud(ComboBoxDeviceBaud->currentText()));
 }
 
+void LinkFeature::showOpenFailure(const QString &port, const LinkManager::OpenResult &result)
+{
+    // The same diagnosis as the doctor's: who holds the port, which group is missing and
+    // whether a new login would bring it.
+    const SystemPortFacts facts;
+    const PortDiagnosis::Check check = PortDiagnosis(facts).openFailure(port, result.error, result.detail);
+    const auto word = [this](const PortFinding &f) { return TextTable::filled(m_host.LangString(f.key), f.args); };
+    QString text = word(check.finding);
+    if (check.fix)
+        text += u' ' + word(*check.fix);
+    m_host.ShowTaost(text, 5);
+}
+
 void LinkFeature::toggleTcp()
 {
     LinkManager &links = m_host.link().links();
@@ -370,25 +380,8 @@ void LinkFeature::toggleTcp()
 
 void LinkFeature::onSerialOpenFinished(const QString &port, const LinkManager::OpenResult &result)
 {
-    const auto toast = [this, &port](const char *key) {
-        m_host.ShowTaost(m_host.LangString(QString::fromLatin1(key)).arg(port), 3);
-    };
-    switch (result.error) {
-    case LinkManager::OpenError::None:
-        break;
-    case LinkManager::OpenError::Permission:
-        toast("Tmain.PortNoPermission");
-        break;
-    case LinkManager::OpenError::NotFound:
-        toast("Tmain.PortNotFound");
-        break;
-    case LinkManager::OpenError::Busy:
-        toast("Tmain.PortBusy");
-        break;
-    case LinkManager::OpenError::Other:
-        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.PortOpenFailed")).arg(port, result.detail), 3);
-        break;
-    }
+    if (!result.ok())
+        showOpenFailure(port, result);
 }
 
 void LinkFeature::onTcpConnectFinished(bool connected)

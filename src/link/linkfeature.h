@@ -63,6 +63,8 @@ private:
     void ShowSerialState(bool open);
     void showTcpState(bool connected);
     void toggleSerial(const QString &entry);
+    // A port that did not open: what the system says about it, and the fix.
+    void showOpenFailure(const QString &port, const LinkManager::OpenResult &result);
     void toggleTcp();
     void onTcpConnectFinished(bool connected);
     void onSerialOpenFinished(const QString &port, const LinkManager::OpenResult &result);

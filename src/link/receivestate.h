@@ -13,6 +13,7 @@ struct ReceiveState
     bool Freadbtn = false;     // a file read runs: "#Start" … "#End"
     bool readsetbtn = false;   // a settings read runs: "#Start" … "End"
     bool readfilelist = false; // "#FList#Flist" was sent and its answer is awaited
+    QString filelistline;      // that answer so far, from its "{"; a new request starts it afresh
     bool DownStart = false;    // a list download streams rows
     int Downhang = 0;          // index of the next row to send
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 BatchDownload::BatchDownload(Link link, QObject *parent)
@@ -55,6 +56,12 @@ void BatchDownload::stop()
     m_busy = false;
     m_blocksOwed = 0;
     UpFileData.clear();
+}
+
+void BatchDownload::abandon()
+{
+    if (m_busy)
+        fail(std::max(0, UpFileIndex - 1), Failure::NoAnswer, {});
 }
 
 void BatchDownload::TimerDownNextFileTimer()

@@ -56,6 +56,9 @@ public:
     bool start();
     // Ends the batch where it is: no further header or block goes out.
     void stop();
+    // The user gave up (a signal, a closing front end): the batch ends the way a board
+    // that stopped answering ends it, so the board is not left taking a file.
+    void abandon();
     // The pause before each header; kNextFileDelay unless a harness hands in its own.
     void setNextFileDelay(std::chrono::milliseconds delay) { TimerDownNextFile.setInterval(delay); }
     // How long the board may take to ask for a block or to confirm a file.

@@ -12,6 +12,7 @@ BoardFileRequests::BoardFileRequests(ReceiveState &state, std::function<ReplyWai
         // A list cut short has no line end and would wait for one for good.
         m_state.readfilelist = false;
         m_state.usbrxdata.clear();
+        m_state.filelistline.clear();
         m_state.forgetLastChar();
         emit listMissing();
     });

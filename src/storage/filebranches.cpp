@@ -120,12 +120,13 @@ FileListLineBranch::FileListLineBranch(std::function<void(const QString &)> list
 
 ReplyBranch::Flow FileListLineBranch::run(ReceiveState &state)
 {
+    QString &line = state.filelistline;
     if (!state.readfilelist) {
-        m_line.clear();
+        line.clear();
         return Flow::Continue;
     }
     QString &text = state.usbrxdata;
-    if (m_line.isEmpty()) {
+    if (line.isEmpty()) {
         const qsizetype marker = text.indexOf(Protocol::kJsonFileList);
         if (marker < 0)
             return Flow::Continue;
@@ -133,26 +134,26 @@ ReplyBranch::Flow FileListLineBranch::run(ReceiveState &state)
         // reply before it would make it no JSON.
         const qsizetype open = text.lastIndexOf(u'{', marker);
         const qsizetype from = open < 0 ? marker : open;
-        m_line = text.mid(from);
+        line = text.mid(from);
         // What shares the list's line before it is the cut end of another reply: it goes
         // with the line. Whole lines before it stay for their branches.
         const qsizetype lineStart = text.lastIndexOf(kLineEnd, from);
         text.truncate(lineStart < 0 ? 0 : lineStart + kLineEnd.size());
     } else {
-        m_line += text;
+        line += text;
         text.clear();
     }
-    const qsizetype end = m_line.indexOf(kLineEnd);
+    const qsizetype end = line.indexOf(kLineEnd);
     if (end < 0) {
-        if (m_line.size() > kMaxLine) {
-            m_line.clear();
+        if (line.size() > kMaxLine) {
+            line.clear();
             state.readfilelist = false;
         }
         return Flow::Continue;
     }
-    text += m_line.sliced(end + kLineEnd.size());
-    const QString list = m_line.left(end + kLineEnd.size());
-    m_line.clear();
+    text += line.sliced(end + kLineEnd.size());
+    const QString list = line.left(end + kLineEnd.size());
+    line.clear();
     state.readfilelist = false;
     m_listed(list);
     return Flow::Continue;

@@ -76,7 +76,6 @@ public:
 
 private:
     std::function<void(const QString &)> m_listed;
-    QString m_line; // the list so far, from its "{"
 };
 
 // The other answers to a file-list request: "#" alone for no files. The request ends at

@@ -137,6 +137,14 @@ void ListDownload::linkLost()
     downchaoshiTimer();
 }
 
+void ListDownload::abandon()
+{
+    if (!m_busy)
+        return;
+    m_rowSent.invalidate();
+    downchaoshiTimer();
+}
+
 void ListDownload::stopTimers()
 {
     for (QTimer *t : {&downchaoshi, &downtimeing, &Timerdownend, &m_stopPause})

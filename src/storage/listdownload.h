@@ -42,6 +42,9 @@ public:
     void setRowTimeout(int ms) { m_rowTimeoutMs = ms; }
     // The link closed: a transfer that runs ends as on its time-out, at once.
     void linkLost();
+    // The user gave up (a signal, a closing front end): the transfer ends now the way
+    // its time-out ends it, so the board is not left in download mode.
+    void abandon();
 
     Phase phase() const { return m_phase; }
     bool busy() const { return m_busy; }

@@ -6,6 +6,7 @@
 #include "link/boardlink.h"
 #include "link/markerbranch.h"
 #include "storage/batchdownloadbranch.h"
+#include "storage/boardfilecommands.h"
 #include "storage/boardfilelist.h"
 #include "storage/boardfilerequests.h"
 #include "link/replywatchdog.h"
@@ -43,18 +44,6 @@ QString key(const char *name)
     return QString::fromLatin1(name);
 }
 
-// A run count as the prompt asks for it: a whole number from 1 to 999.
-bool validTimes(const QString &text)
-{
-    if (text.isEmpty() || text.size() > 3)
-        return false;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return text.toInt() >= 1;
-}
-
 } // namespace
 
 StorageFeature::StorageFeature(FeatureHost &host, EditorFeature &editor, QObject *parent)
@@ -67,6 +56,7 @@ StorageFeature::StorageFeature(FeatureHost &host, EditorFeature &editor, QObject
 {
     m_requests = new BoardFileRequests(
         host.link().state(), [this] { return m_host.link().replyWaits(); }, this);
+    m_commands = std::make_unique<BoardFileCommands>(host.link(), *m_requests);
     for (ReplyWatchdog *watchdog : m_requests->watchdogs())
         host.link().watch(*watchdog);
     connect(m_requests, &BoardFileRequests::listMissing, this, [this] { toast("Tmain.FileListTimeOut", 3); });
@@ -374,9 +364,7 @@ void StorageFeature::saveAtShutdown(Values &values)
 
 void StorageFeature::requestFileList()
 {
-    if (m_host.link().SendData(Protocol::fileListRequest()))
-        m_requests->listRequested();
-    m_host.link().state().readfilelist = true;
+    m_commands->requestList();
 }
 
 void StorageFeature::readfilename(const QString &Data)
@@ -438,8 +426,7 @@ void StorageFeature::MenufileopenClick()
         return;
     ReadData->clear();
     showReadFile(name);
-    m_host.link().SendData(Protocol::fileRead(name));
-    m_host.link().state().Freadbtn = true;
+    m_commands->read(name);
 }
 
 void StorageFeature::btnopenwithcmdClick()
@@ -469,16 +456,16 @@ void StorageFeature::runStoredFile(bool offline)
                        return;
                    // The count goes into the command: only a number of the prompt's range.
                    const QString times = value.trimmed();
-                   if (!validTimes(times)) {
+                   if (!BoardFileCommands::validTimes(times)) {
                        toast("Tmain.EnterTimes", 3);
                        return;
                    }
                    // A run answers when it has finished, which may take minutes: only the
                    // offline setting has a confirmation to wait for.
-                   if (m_host.link().SendData(offline ? Protocol::enableOffline(base, times)
-                                                      : Protocol::runFile(base, times))
-                       && offline)
-                       m_requests->confirmationAwaited();
+                   if (offline)
+                       m_commands->setOffline(base, times);
+                   else
+                       m_commands->run(base, times);
                });
 }
 
@@ -494,8 +481,7 @@ void StorageFeature::menufilesetofflineClick()
 
 void StorageFeature::menufilenosetofflineClick()
 {
-    if (m_host.link().SendData(Protocol::disableOffline()))
-        m_requests->confirmationAwaited();
+    m_commands->clearOffline();
 }
 
 void StorageFeature::MenufiledelClick()
@@ -503,7 +489,7 @@ void StorageFeature::MenufiledelClick()
     QString name;
     if (!m_host.link().LinkIsOpen() || !selectedBoardFile(name))
         return;
-    if (name.contains(Protocol::kConfName) && !m_host.Debugmode()) {
+    if (BoardFileCommands::isSystemFile(name) && !m_host.Debugmode()) {
         toast("Tmain.Sysfilecanotdel", 2);
         return;
     }
@@ -514,8 +500,7 @@ void StorageFeature::MenufiledelClick()
                      if (button != TMsgDlgBtn::mbYes)
                          return;
                      m_deleting = name;
-                     if (m_host.link().SendData(Protocol::fileDelete(name)))
-                         m_requests->confirmationAwaited();
+                     m_commands->remove(name);
                  });
 }
 
@@ -525,7 +510,7 @@ void StorageFeature::MenufilerenameClick()
     if (!m_host.link().LinkIsOpen() || !selectedBoardFile(name))
         return;
     const QString base = BoardFileNames::base(name);
-    if (base.contains(Protocol::kConfName))
+    if (BoardFileCommands::isSystemFile(base))
         return;
     fxInputBox(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.PleaseFileName")), base,
                [this, base](const QString &value, TMsgDlgBtn button) {
@@ -533,8 +518,7 @@ void StorageFeature::MenufilerenameClick()
                        return;
                    m_renamingFrom = base;
                    m_renamingTo = value;
-                   if (m_host.link().SendData(Protocol::fileRename(base, value)))
-                       m_requests->confirmationAwaited();
+                   m_commands->rename(base, value);
                });
 }
 
@@ -545,8 +529,8 @@ void StorageFeature::MenufiledelallClick()
     fxMessageDlg(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DoYouFormat")),
                  TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbOK,
                  [this](TMsgDlgBtn button) {
-                     if (button == TMsgDlgBtn::mbYes && m_host.link().SendData(Protocol::format()))
-                         m_requests->confirmationAwaited();
+                     if (button == TMsgDlgBtn::mbYes)
+                         m_commands->format();
                  });
 }
 

@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include <memory>
+
+class BoardFileCommands;
 class BoardFileModel;
 class CommandListModel;
 class EditorFeature;
@@ -88,6 +91,7 @@ private:
     BatchDownload m_batch;
     ListDownload *m_download = nullptr;
     BoardFileRequests *m_requests = nullptr;
+    std::unique_ptr<BoardFileCommands> m_commands;
     QWidget *m_tab = nullptr;
     BoardFileModel *FileList = nullptr;
     CommandListModel *ReadData = nullptr;

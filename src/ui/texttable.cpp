@@ -92,3 +92,22 @@ QString TextTable::designedCaption(const QString &key, const QString &fallback)
     const QString text = PickLangText(builtIn().raw(kOther, key), QStringLiteral("zh-CN"));
     return text.isEmpty() ? fallback : text;
 }
+
+QString TextTable::filled(const QString &text, const QStringList &args)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'%' && i + 1 < text.size() && text.at(i + 1).isDigit()) {
+            const qsizetype n = text.at(i + 1).digitValue();
+            if (n >= 1 && n <= args.size()) {
+                out += args.at(n - 1);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}

@@ -35,6 +35,10 @@ public:
     // A message of [Strings] in the given language; empty when the row is missing.
     QString LangString(const QString &key, const QString &language) const;
 
+    // The text with %1, %2 … replaced by the values in one pass, so a value that holds
+    // "%2" itself stays as it is.
+    static QString filled(const QString &text, const QStringList &args);
+
 private:
     QHash<QString, QHash<QString, QString>> m_sections; // lower-case section -> lower-case key -> value
     QHash<QString, QStringList> m_keyOrder;             // keys as written

@@ -3,7 +3,8 @@
 #include "boardsim.h"
 #include "windowprobe.h"
 
-#include <QSerialPort>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,7 +59,8 @@ private slots:
     {
         WindowProbe probe;
         Tmain *w = probe.open({QStringLiteral("--connect"), QStringLiteral("/dev/ttyKORVANDnone")});
-        QTRY_COMPARE(probe.toast(), QStringLiteral("/dev/ttyKORVANDnone is not present. Is the cable plugged in?"));
+        // What the fix says depends on the adapters plugged into this machine.
+        QTRY_VERIFY(probe.toast().startsWith(QLatin1StringView("/dev/ttyKORVANDnone does not exist. ")));
         QCOMPARE(probe.button()->text(), QStringLiteral("Connect"));
         QVERIFY(!w->link().links().isOpen());
         // The choice is remembered even though the port did not open.
@@ -78,17 +80,34 @@ private slots:
         QCOMPARE(probe.button()->text(), QStringLiteral("DisConnect"));
     }
 
-    // A port another program holds is in use, not a matter of group membership.
-    void portHeldElsewhereSaysInUse()
+    // A port another program holds names that program and its process, instead of
+    // advice about groups.
+    void heldPortNamesItsHolder()
     {
-        BoardSim sim({QStringLiteral("--model"), QStringLiteral("uart")});
+        BoardSim sim({});
         QVERIFY(sim.start(false, true));
-        QSerialPort holder(sim.ptyPath());
-        QVERIFY(holder.open(QIODevice::ReadWrite));
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("hold.txt"));
+        {
+            QFile f(list);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#1P1500T200\r\n");
+        }
+        QProcess holder;
+        holder.start(QStringLiteral(KORVAND_BIN_DIR "/korvand-cli"),
+                     {QStringLiteral("--config-dir"), dir.path(), QStringLiteral("--connect"), sim.ptyPath(),
+                      QStringLiteral("play"), list, QStringLiteral("--cycle")});
+        QTRY_VERIFY_WITH_TIMEOUT(sim.receivedCommands().contains(QStringLiteral("#1P1500T200")), 10000);
         WindowProbe probe;
         Tmain *w = probe.open({QStringLiteral("--connect"), sim.ptyPath()});
-        QTRY_COMPARE(probe.toast(), sim.ptyPath() + QStringLiteral(" is in use by another program."));
+        QTRY_VERIFY2(probe.toast().startsWith(QStringLiteral("%1 is held by korvand-cli (process %2). Close korvand-cli")
+                                                  .arg(sim.ptyPath())
+                                                  .arg(holder.processId())),
+                     qPrintable(probe.toast()));
         QVERIFY(!w->link().links().isOpen());
+        holder.terminate();
+        QVERIFY(holder.waitForFinished(10000));
+        QCOMPARE(holder.exitCode(), 0); // a stopped playback is a success
     }
 
     void vanishingBoardResetsTheButton()

@@ -48,10 +48,13 @@ private slots:
         Fixture f;
         f.state.readfilelist = true;
         f.requests.listRequested();
-        f.state.usbrxdata = QStringLiteral("{\"FileList\":[{\"name\":\"1.t");
+        // The cut list waits aside for its line end; the next request must not inherit it.
+        f.state.filelistline = QStringLiteral("{\"FileList\":[{\"name\":\"1.t");
+        f.state.usbrxdata = QStringLiteral("AG");
         QTRY_COMPARE_WITH_TIMEOUT(f.listMissing.size(), 1, 5000);
         QVERIFY(!f.state.readfilelist);
         QVERIFY(f.state.usbrxdata.isEmpty());
+        QVERIFY(f.state.filelistline.isEmpty());
         QCOMPARE(f.said(), 1);
     }
 

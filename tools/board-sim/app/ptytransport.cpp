@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -140,13 +141,33 @@ void PtyTransport::discardStaleInput()
     touchSlave(m_slavePath, true);
 }
 
+bool PtyTransport::rateMatches() const
+{
+    if (!m_baud)
+        return true;
+    // The master reports the settings the host gave its side of the terminal.
+    termios attributes{};
+    if (::tcgetattr(m_master, &attributes) != 0)
+        return true;
+    static const std::pair<speed_t, int> kRates[] = {
+        {B1200, 1200},     {B2400, 2400},     {B4800, 4800},     {B9600, 9600},     {B19200, 19200},
+        {B38400, 38400},   {B57600, 57600},   {B115200, 115200}, {B230400, 230400}, {B460800, 460800},
+        {B500000, 500000}, {B921600, 921600}, {B1000000, 1000000}};
+    const speed_t speed = ::cfgetispeed(&attributes);
+    for (const auto &[code, rate] : kRates) {
+        if (code == speed)
+            return rate == *m_baud;
+    }
+    return false;
+}
+
 void PtyTransport::readMaster()
 {
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(m_master, buffer, sizeof buffer);
         if (n > 0) {
-            if (m_link)
+            if (m_link && rateMatches())
                 m_link->feed(QByteArray(buffer, n));
             continue;
         }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <optional>
+
 class BoardLink;
 class ByteLog;
 class QSocketNotifier;
@@ -33,6 +35,8 @@ public:
     ~PtyTransport() override;
 
     bool open(QString *error);
+    // Only input the host sends at this rate reaches the board.
+    void setBaud(std::optional<int> baud) { m_baud = baud; }
     QString slavePath() const { return m_slavePath; }
 
 signals:
@@ -44,6 +48,8 @@ private:
     void hostOpened();
     void hostClosed();
     void readMaster();
+    // Whether the host's side of the pty is set to the board's rate.
+    bool rateMatches() const;
     void write(const QByteArray &bytes);
     void flushOutput();
     void discardStaleInput();
@@ -61,4 +67,5 @@ private:
     QTimer m_hostPoll;
     QPointer<BoardLink> m_link;
     QByteArray m_output;
+    std::optional<int> m_baud;
 };

@@ -52,6 +52,7 @@ bool SimApp::start(QString *error)
 
     if (m_options.pty) {
         m_pty = std::make_unique<PtyTransport>(m_board, m_options.faults, m_byteLog, m_timeLog);
+        m_pty->setBaud(m_options.ptyBaud);
         if (!m_pty->open(error))
             return false;
         connect(m_pty.get(), &PtyTransport::dropped, this, [this] { emit finished(0); });

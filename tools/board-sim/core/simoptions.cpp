@@ -76,6 +76,10 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
          QStringLiteral("PORT")},
         {QStringLiteral("pty"),
          QStringLiteral("Open a pseudo-terminal; prints its device path as the first line.")},
+        {QStringLiteral("pty-baud"),
+         QStringLiteral("Listen on the pseudo-terminal at N baud only: lines the host sends at another rate are "
+                        "lost, as on a real UART (standard rates 9600 to 1000000)."),
+         QStringLiteral("N")},
         {QStringLiteral("model"),
          QStringLiteral("Board model: %1 (default plain).").arg(boardModelNames().join(u'|')),
          QStringLiteral("MODEL")},
@@ -157,6 +161,12 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
         result.tcpPort = port;
     }
     result.pty = parser.isSet(QStringLiteral("pty"));
+    if (parser.isSet(QStringLiteral("pty-baud"))) {
+        int baud = 0;
+        if (!readNumber(parser, QStringLiteral("pty-baud"), 1, 4000000, baud, error))
+            return fail(error);
+        result.ptyBaud = baud;
+    }
     if (!result.tcpPort && !result.pty)
         return fail(QStringLiteral("give --tcp PORT, --pty or both"));
 

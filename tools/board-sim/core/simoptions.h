@@ -19,6 +19,9 @@ struct SimOptions {
 
     std::optional<quint16> tcpPort;
     bool pty = false;
+    // The serial rate the board listens at: on the pty, what the host sends at another
+    // rate is lost, as on a real UART. None: any rate.
+    std::optional<int> ptyBaud;
     BoardModel model = BoardModel::Plain;
     QString firmware = QStringLiteral("V1170316");
     QString logFile;
