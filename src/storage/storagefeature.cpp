@@ -504,13 +504,14 @@ void StorageFeature::MenufiledelClick()
     QString name;
     if (!m_host.link().LinkIsOpen() || !selectedBoardFile(name))
         return;
-    if (name.contains(Protocol::kConfName) && !m_host.Debugmode()) {
+    if (BoardFileNames::isSystemFile(name) && !m_host.Debugmode()) {
         toast("Tmain.Sysfilecanotdel", 2);
         return;
     }
     // The question names the file: "this file?" alone has removed the wrong one before.
+    // Enter keeps it.
     fxMessageDlg(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DoYouDelFile")).arg(name),
-                 TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbOK,
+                 TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbNo,
                  [this, name](TMsgDlgBtn button) {
                      if (button != TMsgDlgBtn::mbYes)
                          return;
@@ -525,16 +526,21 @@ void StorageFeature::MenufilerenameClick()
     QString name;
     if (!m_host.link().LinkIsOpen() || !selectedBoardFile(name))
         return;
-    const QString base = BoardFileNames::base(name);
-    if (base.contains(Protocol::kConfName))
+    if (BoardFileNames::isSystemFile(name)) {
+        toast("Tmain.Sysfilecanotrename", 2);
         return;
+    }
+    const QString base = BoardFileNames::base(name);
     fxInputBox(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.PleaseFileName")), base,
                [this, base](const QString &value, TMsgDlgBtn button) {
-                   if (button != TMsgDlgBtn::mbYes || value.isEmpty() || !typedTextUsable(value))
+                   if (button != TMsgDlgBtn::mbYes || !typedTextUsable(value))
+                       return;
+                   const QString newBase = BoardFileNames::typedBase(value);
+                   if (newBase.isEmpty())
                        return;
                    m_renamingFrom = base;
-                   m_renamingTo = value;
-                   if (m_host.link().SendData(Protocol::fileRename(base, value)))
+                   m_renamingTo = newBase;
+                   if (m_host.link().SendData(Protocol::fileRename(base, newBase)))
                        m_requests->confirmationAwaited();
                });
 }
@@ -544,7 +550,7 @@ void StorageFeature::MenufiledelallClick()
     if (!m_host.link().LinkIsOpen())
         return;
     fxMessageDlg(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DoYouFormat")),
-                 TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbOK,
+                 TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbNo,
                  [this](TMsgDlgBtn button) {
                      if (button == TMsgDlgBtn::mbYes && m_host.link().SendData(Protocol::format()))
                          m_requests->confirmationAwaited();
