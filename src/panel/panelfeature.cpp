@@ -123,6 +123,8 @@ void PanelFeature::SetLanguage(const LanguagePass &pass)
 {
     pass.applyToMenu(m_panel->panelMenu()->actions());
     m_panel->fitButtons();
+    m_panel->setPictureDialogTexts(m_host.LangString(QStringLiteral("Tmain.OpenDialogchoseimg.Title")),
+                                   m_host.LangString(QStringLiteral("Tmain.FilterPictures")));
 }
 
 void PanelFeature::saveAtShutdown(Values &values)

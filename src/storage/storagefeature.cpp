@@ -586,6 +586,10 @@ void StorageFeature::MenuUpFileClick()
     host.language = m_host.language();
     host.linkIsOpen = [this] { return m_host.link().LinkIsOpen(); };
     host.transfer = &m_batch;
+    host.startFolder = m_host.settings().lastFolder();
+    host.fileChosen = [this](const QString &path) {
+        m_host.reportSettingsWrite(m_host.settings().setLastFolderOf(path));
+    };
     m_batch.setAnswerWait(m_host.link().replyWaits().batchBlock);
     ShowUpFilesFrame(m_host.messageLayer(), std::move(host));
 }
