@@ -638,8 +638,10 @@ void ServoPanel::setAngleDisplay(int mode, bool show)
     for (TFServo *s : m_servos) {
         if (!s)
             continue;
-        if (show)
+        if (show) {
             s->SetServoAngle(mode);
+            s->refreshAngles();
+        }
         s->SetServoShowJD(show);
     }
 }
