@@ -222,6 +222,7 @@ OptionsRules::Box BoardSettingsController::optionsClosing(const OptionsRules::Ho
     HeldSettings &held = m_host.settings.held();
     OptionsRules::hold(options, held);
     notify(m_host.settings.write(OptionsRules::closingValues(held)));
+    emit hostOptionsStored();
     return OptionsRules::Box::None;
 }
 

@@ -102,6 +102,8 @@ signals:
     // The text for the status bar's key label, e.g. "13D".
     void ps2KeyEvent(const QString &keyText);
     void mpuReading(const QString &pitch, const QString &roll, const QString &yaw);
+    // The options dialog closed with its host options held and stored (angle display).
+    void hostOptionsStored();
 
 private:
     void send(const QString &command) const;

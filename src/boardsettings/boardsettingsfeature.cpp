@@ -8,6 +8,7 @@
 #include "boardsettings/tsvformoptions.h"
 #include "boardsettings/tsvformps2.h"
 #include "link/boardlink.h"
+#include "panel/panelfeature.h"
 #include "ui/featurehost.h"
 
 #include <QAction>
@@ -46,6 +47,9 @@ BoardSettingsFeature::BoardSettingsFeature(FeatureHost &host, QObject *parent)
         }
     });
     connect(&m_host.link(), &BoardLink::identityChanged, this, &BoardSettingsFeature::identityReplied);
+    // The angle display shows as chosen at once, not after a restart.
+    connect(m_controller.get(), &BoardSettingsController::hostOptionsStored, this,
+            [this] { m_host.panel().applyAngleDisplay(); });
 
     const auto wire = [this](FeatureHost::MenuEntry entry, void (BoardSettingsFeature::*click)()) {
         if (QAction *a = m_host.menuEntry(entry)) {

@@ -161,13 +161,13 @@ int CliBoard::prepare()
                || (command == QLatin1StringView("offline") && args.at(0) == QLatin1StringView("on"))) {
         QStringList names{args.at(command == QLatin1StringView("offline") ? 1 : 0)};
         if (command == QLatin1StringView("rename"))
-            names = {BoardFileNames::base(args.at(0)), BoardFileNames::base(args.at(1))};
+            names = {BoardFileNames::base(args.at(0)), BoardFileNames::typedBase(args.at(1))};
         for (const QString &name : std::as_const(names)) {
             if (!usableName(name))
                 return CliSession::kUsageFailed;
             // The board's own settings file is neither deleted nor renamed.
             const bool changes = command == QLatin1StringView("delete") || command == QLatin1StringView("rename");
-            if (changes && BoardFileCommands::isSystemFile(name))
+            if (changes && BoardFileNames::isSystemFile(name))
                 return refused(QStringLiteral("Cli.SystemFile"), {name});
         }
     }
@@ -406,7 +406,7 @@ int CliBoard::remove()
 int CliBoard::rename()
 {
     const QString base = BoardFileNames::base(m_options.args.at(0));
-    const QString newBase = BoardFileNames::base(m_options.args.at(1));
+    const QString newBase = BoardFileNames::typedBase(m_options.args.at(1));
     m_markers.clear();
     if (!m_files.rename(base, newBase))
         return m_session.fail(what(), QStringLiteral("Cli.ReasonLost"));

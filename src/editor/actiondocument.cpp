@@ -40,6 +40,7 @@ private:
 ActionDocument::ActionDocument(QString maincaption, QObject *parent)
     : QObject(parent), m_maincaption(std::move(maincaption))
 {
+    m_caption = caption();
 }
 
 QString ActionDocument::caption() const
@@ -76,6 +77,11 @@ void ActionDocument::opened(const QString &fileName)
     change({fullPath(fileName), m_list ? m_list->lines() : QStringList()}, CommandListHistory::Edit::Open);
 }
 
+void ActionDocument::untitled()
+{
+    change({}, CommandListHistory::Edit::Import);
+}
+
 void ActionDocument::saved(const QString &fileName)
 {
     // Not a change of the list: the history only learns what the file holds now.
@@ -110,9 +116,11 @@ void ActionDocument::restore(const State &state)
 
 void ActionDocument::refresh()
 {
-    const bool modified = m_list && !CommandListModel::sameLines(m_list->lines(), m_state.savedLines);
-    const QString before = caption();
-    m_modified = modified;
-    if (caption() != before)
-        emit captionChanged(caption());
+    m_modified = m_list && !CommandListModel::sameLines(m_list->lines(), m_state.savedLines);
+    // Compared with what was announced, not with the state just replaced: a new name
+    // alone (Save As of an unedited list) changes the caption too.
+    if (const QString now = caption(); now != m_caption) {
+        m_caption = now;
+        emit captionChanged(now);
+    }
 }

@@ -34,6 +34,9 @@ public:
     // The list now holds fileName's content (an action file opened, a ".txt" imported);
     // a relative name, such as one from the command line, is kept as a full path.
     void opened(const QString &fileName);
+    // The list now holds rows converted from a file, which that file does not hold:
+    // no file, and every row counts as unsaved.
+    void untitled();
     // The list was written to fileName (kept as a full path).
     void saved(const QString &fileName);
     // Close: no file, and the emptied list has nothing to lose.
@@ -59,4 +62,5 @@ private:
     CommandListModel *m_list = nullptr;
     State m_state;
     bool m_modified = false;
+    QString m_caption; // the caption last announced
 };

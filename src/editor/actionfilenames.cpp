@@ -6,15 +6,14 @@ namespace {
 const QString kTxtPattern = QStringLiteral("(*.txt)");
 }
 
-bool isActionFileName(QStringView name)
+bool isActionFileName(QStringView path)
 {
-    const QStringView tail = name.right(5);
-    return tail.contains(u".kvx", Qt::CaseInsensitive) || tail.contains(u".~tmp", Qt::CaseInsensitive);
-}
-
-bool savesAsActionFile(QStringView path)
-{
-    return path.contains(u".kvx", Qt::CaseInsensitive);
+    const QStringView name = path.mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0)
+        return false;
+    const QStringView extension = name.mid(dot + 1);
+    return extension.compare(u"kvx", Qt::CaseInsensitive) == 0 || extension.compare(u"~tmp", Qt::CaseInsensitive) == 0;
 }
 
 QString maincaption(QStringView version)
@@ -33,20 +32,19 @@ QString caption(const QString &fileName, const QString &maincaption, bool modifi
     return modified ? u'*' + text : text;
 }
 
-QString openDialogXmlFilter()
+QString listFilesFilter(const QString &name)
 {
-    // Qt reads the patterns from the last parentheses; the name before them is shown.
-    return QStringLiteral("(配置文件(*.kvx);原始文件(*.txt)) (*.kvx *.txt)");
+    return name + QStringLiteral(" (*.kvx *.txt)");
 }
 
-QStringList saveDialogXmlFilters()
+QString actionFilesFilter(const QString &name)
 {
-    return {QStringLiteral("配置文件(*.kvx)"), QStringLiteral("原命令文件") + kTxtPattern};
+    return name + QStringLiteral(" (*.kvx)");
 }
 
-QString openDialogtxtFilter()
+QString commandFilesFilter(const QString &name)
 {
-    return kTxtPattern;
+    return name + u' ' + kTxtPattern;
 }
 
 QString defaultSuffix(const QString &selectedFilter)

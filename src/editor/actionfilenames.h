@@ -5,16 +5,13 @@
 #include <QStringView>
 
 // Which names are action files, what the window caption says about the current file,
-// and the filters of the file dialogs (the same text in every language).
+// and the filters of the file dialogs.
 namespace ActionFileNames {
 
-// Opened as an action file: the last five characters hold ".kvx" or ".~tmp", in any
-// letter case (the update's temporary copy of an action file opens too).
-bool isActionFileName(QStringView name);
-
-// Saved as an action file: ".kvx" anywhere in the path, in any letter case; every
-// other name gets a command file.
-bool savesAsActionFile(QStringView path);
+// The one rule for Open and Save alike: the file name's extension is "kvx" or "~tmp"
+// (the update's temporary copy of an action file), in any letter case. Folder names
+// and earlier dots do not count: "walk.kvx.bak" and "a.kvx/walk.txt" are command files.
+bool isActionFileName(QStringView path);
 
 // The caption the window starts with: "KORVAND V" and the four-part version.
 QString maincaption(QStringView version);
@@ -25,12 +22,11 @@ QString maincaption();
 // a leading "*" marks unsaved changes.
 QString caption(const QString &fileName, const QString &maincaption, bool modified);
 
-// Open: one entry for action files and command files together.
-QString openDialogXmlFilter();
-// Save and Save As: action file first, command file second.
-QStringList saveDialogXmlFilters();
-// The three ".txt" items.
-QString openDialogtxtFilter();
+// File dialog filters: the name of the kind, in the current language, and its
+// patterns, which are the same in every language.
+QString listFilesFilter(const QString &name);   // Open: "name (*.kvx *.txt)"
+QString actionFilesFilter(const QString &name); // Save: "name (*.kvx)"
+QString commandFilesFilter(const QString &name); // Save and the ".txt" items: "name (*.txt)"
 // The extension, without dot, that a save through the given filter gives a name that
 // has none: "txt" for the command-file filter, else "kvx".
 QString defaultSuffix(const QString &selectedFilter);

@@ -95,7 +95,7 @@ std::optional<FileError> ActionFiles::SaveConfig(const QString &aFileName, const
                                                  const Panel &panel)
 {
     QByteArray bytes;
-    if (ActionFileNames::savesAsActionFile(aFileName)) {
+    if (ActionFileNames::isActionFileName(aFileName)) {
         ActionFile::Content content;
         for (int n = 1; n <= CommandLines::kChannels; ++n)
             content.colorTexts.append(ColorText::toText(panel.colors[n]));

@@ -53,7 +53,7 @@ public:
     // A relative command file kept relative: blanks removed, every pulse signed.
     static Opened Opentxtxd(const QString &aFileName);
 
-    // An action file when ".kvx" stands in the path (rows in relative form against the
+    // An action file for an action file name (rows in relative form against the
     // panel's ServoCK), else a command file of the rows as they stand. The old file is
     // replaced only by a complete new one. Errors: Tmain.LineNotSavable,
     // Tmain.LineNotRereadable (nothing written), Tmain.FileSaveFailed.

@@ -7,6 +7,7 @@
 #include "editor/listfiles.h"
 #include "editor/tsvformmemodata.h"
 #include "link/boardlink.h"
+#include "link/tdebugform.h"
 #include "panel/panelfeature.h"
 #include "ui/designed.h"
 #include "ui/digitkeyfilter.h"
@@ -447,8 +448,18 @@ void EditorFeature::timergridbugTimer()
     if (row < 0)
         return;
     if (m_host.Debugmode())
-        m_host.setCaption(QString::number(row + 1));
+        showRowCaption(row);
     m_host.panel().applyAndSend(CommandList->line(row));
+}
+
+void EditorFeature::showRowCaption(int row)
+{
+    m_host.setCaption(QString::number(row + 1));
+    // The file name and the unsaved mark come back when the monitor closes.
+    if (QWidget *window = m_host.window()) {
+        for (TDebugForm *monitor : window->findChildren<TDebugForm *>(Qt::FindDirectChildrenOnly))
+            connect(monitor, &TDebugForm::closed, m_files, &ListFiles::updateCaption, Qt::UniqueConnection);
+    }
 }
 
 void EditorFeature::connectPlayback()

@@ -99,6 +99,8 @@ private:
     void playRow(int row, const QString &line);
     void stopPlay();
     void applyPlayCaptions();
+    // Debug mode: the caption names the row clicked until the monitor closes.
+    void showRowCaption(int row);
     void fitCommandBar();
     bool historyMovable();
     void afterHistoryMove();

@@ -7,8 +7,10 @@
 #include "panel/panelfeature.h"
 #include "panel/servopanel.h"
 #include "panel/tfservo.h"
+#include "settings/settings.h"
 #include "ui/featurehost.h"
 #include "ui/listgrid.h"
+#include "ui/texttable.h"
 #include "ui/tmsgframe.h"
 
 #include <QDragEnterEvent>
@@ -182,9 +184,15 @@ bool ListFiles::Opentxt(const QString &aFileName, bool wanzheng)
     const bool ok = load(
         aFileName, [&] { return ActionFiles::Opentxt(aFileName, wanzheng, ServoCK()); },
         CommandListHistory::Edit::Import);
-    if (ok)
+    if (!ok)
+        return false;
+    // Relative rows made absolute are no longer what the file holds: saving them back
+    // would overwrite it with another form.
+    if (wanzheng)
         m_document->opened(aFileName);
-    return ok;
+    else
+        m_document->untitled();
+    return true;
 }
 
 bool ListFiles::Opentxtxd(const QString &aFileName)
@@ -229,23 +237,44 @@ void ListFiles::CloseConfig()
     m_document->closed();
 }
 
-QFileDialog *ListFiles::fileDialog(const char *objectName, const QString &filter)
+QString ListFiles::lang(const char *key) const
+{
+    return m_host.LangString(QString::fromLatin1(key));
+}
+
+QString ListFiles::startFolder() const
+{
+    if (const QString last = m_host.settings().lastFolder(); !last.isEmpty())
+        return last;
+    return FFileName().isEmpty() ? QString() : QFileInfo(FFileName()).absolutePath();
+}
+
+QFileDialog *ListFiles::fileDialog(const char *objectName, const QString &title, const QStringList &filters)
 {
     // Window-modal and answered by signal: the window goes on drawing and receiving.
-    auto *dialog = new QFileDialog(m_host.window(), QString(), QString(), filter);
+    auto *dialog = new QFileDialog(m_host.window(), title, startFolder());
     dialog->setObjectName(QString::fromLatin1(objectName));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (!FFileName().isEmpty())
-        dialog->setDirectory(QFileInfo(FFileName()).absolutePath());
+    dialog->setNameFilters(filters);
+    connect(dialog, &QFileDialog::filesSelected, this, [this](const QStringList &paths) {
+        m_host.reportSettingsWrite(m_host.settings().setLastFolderOf(paths.value(0)));
+    });
     return dialog;
 }
 
 void ListFiles::saveAs(std::function<void(bool saved)> done)
 {
-    QFileDialog *dialog = fileDialog("SaveDialogXml", QString());
+    const QStringList filters{ActionFileNames::actionFilesFilter(lang("Tmain.FilterActionFiles")),
+                              ActionFileNames::commandFilesFilter(lang("Tmain.FilterCommandFiles"))};
+    QFileDialog *dialog = fileDialog("SaveDialogXml", lang("Tmain.SaveDialogXml.Title"), filters);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters(ActionFileNames::saveDialogXmlFilters());
+    // The current file is offered as it is: its folder, its name and its kind.
+    if (!FFileName().isEmpty()) {
+        dialog->selectFile(FFileName());
+        if (!ActionFileNames::isActionFileName(FFileName()))
+            dialog->selectNameFilter(filters.at(1));
+    }
     dialog->setDefaultSuffix(ActionFileNames::defaultSuffix(dialog->selectedNameFilter()));
     connect(dialog, &QFileDialog::filterSelected, dialog,
             [dialog](const QString &filter) { dialog->setDefaultSuffix(ActionFileNames::defaultSuffix(filter)); });
@@ -299,7 +328,8 @@ void ListFiles::keepWork(std::function<void()> then)
 
 void ListFiles::MenuopenClick()
 {
-    chooseAndOpen("OpenDialogXml", ActionFileNames::openDialogXmlFilter(), QStringLiteral("kvx"),
+    chooseAndOpen("OpenDialogXml", lang("Tmain.OpenDialogXml.Title"),
+                  ActionFileNames::listFilesFilter(lang("Tmain.FilterListFiles")), QStringLiteral("kvx"),
                   [this](const QString &path) { openDocument(path, true); });
 }
 
@@ -319,13 +349,13 @@ void ListFiles::MenucloseClick()
         keepWork([this] { CloseConfig(); });
 }
 
-void ListFiles::chooseAndOpen(const char *dialogName, const QString &filter, const QString &suffix,
-                              std::function<void(const QString &path)> open)
+void ListFiles::chooseAndOpen(const char *dialogName, const QString &title, const QString &filter,
+                              const QString &suffix, std::function<void(const QString &path)> open)
 {
     if (!m_isEditable())
         return;
     keepWork([=, this] {
-        QFileDialog *dialog = fileDialog(dialogName, filter);
+        QFileDialog *dialog = fileDialog(dialogName, title, {filter});
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setDefaultSuffix(suffix);
         connect(dialog, &QFileDialog::fileSelected, this, [this, open](const QString &path) {
@@ -336,24 +366,29 @@ void ListFiles::chooseAndOpen(const char *dialogName, const QString &filter, con
     });
 }
 
-void ListFiles::chooseTxt(std::function<void(const QString &path)> open)
+void ListFiles::chooseTxt(const char *item, std::function<void(const QString &path)> open)
 {
-    chooseAndOpen("OpenDialogtxt", ActionFileNames::openDialogtxtFilter(), QStringLiteral("txt"), std::move(open));
+    // Titled by the menu item that opened it.
+    const QString title = TextTable::PickLangText(
+        TextTable::builtIn().raw(TextTable::kOther, QStringLiteral("Tmain.%1.Text").arg(QLatin1StringView(item))),
+        m_host.language());
+    chooseAndOpen("OpenDialogtxt", title, ActionFileNames::commandFilesFilter(lang("Tmain.FilterCommandFiles")),
+                  QStringLiteral("txt"), std::move(open));
 }
 
 void ListFiles::MenuinputtxtwzClick()
 {
-    chooseTxt([this](const QString &path) { Opentxt(path, true); });
+    chooseTxt("Menuinputtxtwz", [this](const QString &path) { Opentxt(path, true); });
 }
 
 void ListFiles::MenuinputtxtxdClick()
 {
-    chooseTxt([this](const QString &path) { Opentxt(path, false); });
+    chooseTxt("Menuinputtxtxd", [this](const QString &path) { Opentxt(path, false); });
 }
 
 void ListFiles::MenuopentxtxdClick()
 {
-    chooseTxt([this](const QString &path) { Opentxtxd(path); });
+    chooseTxt("Menuopentxtxd", [this](const QString &path) { Opentxtxd(path); });
 }
 
 void ListFiles::MenuChangetoxdClick()

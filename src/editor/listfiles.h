@@ -45,6 +45,8 @@ public:
     // Each reports a failure in a message box and then leaves the list, the panel and
     // the file name as they were; true when the list now holds the file.
     bool OpenConfig(const QString &aFileName, bool wanzheng);
+    // The relative import (wanzheng false) makes the rows absolute: the list is then
+    // untitled and unsaved, so Save asks for a name instead of overwriting the file.
     bool Opentxt(const QString &aFileName, bool wanzheng);
     bool Opentxtxd(const QString &aFileName);
     // Opened by the user's choice (the menu or a drop): a command file becomes the file Save
@@ -64,6 +66,9 @@ public:
     // keeps them (Cancel, or a save that did not happen).
     void keepWork(std::function<void()> then);
 
+    // The window caption: the document's file and unsaved mark.
+    void updateCaption();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -75,13 +80,15 @@ private:
     ActionFiles::Pulses ServoCK() const;
     ActionFiles::Pulses &Servocankao() const;
     // Asks about unsaved edits, then for an existing file, then opens it with open.
-    void chooseAndOpen(const char *dialogName, const QString &filter, const QString &suffix,
+    void chooseAndOpen(const char *dialogName, const QString &title, const QString &filter, const QString &suffix,
                        std::function<void(const QString &path)> open);
-    // The three ".txt" items share the dialog.
-    void chooseTxt(std::function<void(const QString &path)> open);
-    QFileDialog *fileDialog(const char *objectName, const QString &filter);
+    // The three ".txt" items share the dialog; item names the menu entry.
+    void chooseTxt(const char *item, std::function<void(const QString &path)> open);
+    // Starts in the folder last used; the folder of what it accepts is kept in config.ini.
+    QFileDialog *fileDialog(const char *objectName, const QString &title, const QStringList &filters);
+    QString startFolder() const;
     void saveAs(std::function<void(bool saved)> done);
-    void updateCaption();
+    QString lang(const char *key) const;
 
     FeatureHost &m_host;
     CommandListModel *m_list;

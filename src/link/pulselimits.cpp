@@ -35,7 +35,12 @@ bool PulseLimits::setRange(int channel, Range range)
     range.maximum = std::clamp(range.maximum, kLowest, kHighest);
     if (range.minimum > range.maximum)
         std::swap(range.minimum, range.maximum);
-    m_ranges[std::size_t(channel)] = range;
+    Range &held = m_ranges[std::size_t(channel)];
+    if (held == range)
+        return true;
+    held = range;
+    if (m_changed)
+        m_changed(channel);
     return true;
 }
 

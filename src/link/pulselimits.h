@@ -27,6 +27,8 @@ public:
     // The reference position (microseconds) of a channel 1..32; relative groups
     // ("#1P+20") move the servo to reference + offset.
     using ReferenceSource = std::function<int(int channel)>;
+    // Told the channel whose range has just changed, whoever changed it.
+    using ChangeListener = std::function<void(int channel)>;
 
     Range range(int channel) const;
     // Held within 500..2500 and put in order; false (and no change) for a channel
@@ -36,6 +38,8 @@ public:
 
     void setReferenceSource(ReferenceSource source) { m_reference = std::move(source); }
     const ReferenceSource &referenceSource() const { return m_reference; }
+    // What shows the limits (the servo panel) follows every change at once.
+    void setChangeListener(ChangeListener listener) { m_changed = std::move(listener); }
 
     // The text with every "#" n "P" pulse group of a limited channel held inside its
     // range: absolute pulses are replaced by the nearest limit, relative offsets by
@@ -54,4 +58,5 @@ private:
 
     std::array<Range, kChannels + 1> m_ranges{};
     ReferenceSource m_reference;
+    ChangeListener m_changed;
 };

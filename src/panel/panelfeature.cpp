@@ -50,6 +50,10 @@ PanelFeature::PanelFeature(FeatureHost &host, QObject *parent)
     // Relative lines reach the board as offsets from the recorded references.
     link.limits().setReferenceSource(
         [this](int channel) { return m_panel->Servocankao()[std::size_t(channel)]; });
+    // The channels stop at the limits the board is held to, whoever changes them.
+    link.limits().setChangeListener([this](int channel) { followLimits(channel); });
+    for (int n = 1; n <= ServoPanel::kChannels; ++n)
+        followLimits(n);
 
     link.addBranch(std::make_unique<ReferenceReadBranch>([this](const QString &rest) { m_host.DebugLog(rest); },
                                                          [this](const QString &rest) {
@@ -79,8 +83,7 @@ void PanelFeature::loadAtStart()
     if (image != QLatin1StringView("Null") && QFile::exists(image))
         m_panel->loadBackground(image);
 
-    const HeldSettings &held = m_host.held();
-    m_panel->setAngleDisplay(held.ServoAngle, held.ServoShowAngle);
+    applyAngleDisplay();
     for (int n = 1; n <= ServoPanel::kChannels; ++n) {
         TFServo *servo = m_panel->servo(n);
         const QString text = settings.file().value(Settings::colorKey(n));
@@ -91,16 +94,27 @@ void PanelFeature::loadAtStart()
     m_panel->XMLtoServoXY(true, settings.value(Settings::kServoSet));
     SetReferPosition(settings.value(Settings::kReferPosition));
     for (int n = 1; n <= ServoPanel::kChannels; ++n)
-        setLimits(n, settings.limits(n));
+        m_host.link().limits().setRange(n, settings.limits(n));
 }
 
-void PanelFeature::setLimits(int channel, PulseLimits::Range range)
+void PanelFeature::followLimits(int channel)
 {
-    PulseLimits &limits = m_host.link().limits();
-    limits.setRange(channel, range);
-    const PulseLimits::Range held = limits.range(channel);
-    m_panel->servo(channel)->setLimits(held.minimum, held.maximum);
+    TFServo *servo = m_panel->servo(channel);
+    if (!servo)
+        return;
+    const PulseLimits::Range range = m_host.link().limits().range(channel);
+    {
+        // A new limit holds the shown pulse inside it but never moves the servo by itself.
+        const auto quiet = m_host.link().applyQuietly();
+        servo->setLimits(range.minimum, range.maximum);
+    }
     emit limitsChanged();
+}
+
+void PanelFeature::applyAngleDisplay()
+{
+    const HeldSettings &held = m_host.held();
+    m_panel->setAngleDisplay(held.ServoAngle, held.ServoShowAngle);
 }
 
 void PanelFeature::MenuLimitsClick(int channel)
@@ -116,7 +130,7 @@ void PanelFeature::MenuLimitsClick(int channel)
                        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.LimitsInvalid")), 3);
                        return;
                    }
-                   setLimits(channel, *range);
+                   m_host.link().limits().setRange(channel, *range);
                    m_host.reportSettingsWrite(m_host.settings().setLimits(channel, *range));
                });
 }
@@ -125,6 +139,8 @@ void PanelFeature::SetLanguage(const LanguagePass &pass)
 {
     pass.applyToMenu(m_panel->panelMenu()->actions());
     m_panel->fitButtons();
+    m_panel->setPictureDialogTexts(m_host.LangString(QStringLiteral("Tmain.OpenDialogchoseimg.Title")),
+                                   m_host.LangString(QStringLiteral("Tmain.FilterPictures")));
 }
 
 void PanelFeature::saveAtShutdown(Values &values)

@@ -33,6 +33,9 @@ public:
 
     // Start-up: picture, angle display, colours, layout and references from config.ini.
     void loadAtStart();
+    // Angles or pulses on every channel, as the held settings say; at once, also
+    // when the options dialog has just changed them.
+    void applyAngleDisplay();
     void SetLanguage(const LanguagePass &pass) override;
     void saveAtShutdown(Values &values) override;
 
@@ -63,7 +66,8 @@ signals:
 
 private:
     void applyIdentity(const BoardIdentity &id);
-    void setLimits(int channel, PulseLimits::Range range);
+    // The channel takes its range from the link's limits.
+    void followLimits(int channel);
     // The "#" n "P" r string of every shown channel's reference.
     QString shownReferences() const;
 

@@ -639,8 +639,10 @@ void ServoPanel::setAngleDisplay(int mode, bool show)
     for (TFServo *s : m_servos) {
         if (!s)
             continue;
-        if (show)
+        if (show) {
             s->SetServoAngle(mode);
+            s->refreshAngles();
+        }
         s->SetServoShowJD(show);
     }
 }
@@ -676,7 +678,7 @@ void ServoPanel::MenuIimgClick()
     if (OpenDialogchoseimg)
         return;
     const QString start = m_imagePath.isEmpty() ? QString() : QFileInfo(m_imagePath).absolutePath();
-    auto *dialog = new QFileDialog(this, QStringLiteral("选择图片"), start, QStringLiteral("(*.jpg *.png)"));
+    auto *dialog = new QFileDialog(this, m_pictureTitle, start, m_pictureFilter + QStringLiteral(" (*.jpg *.png)"));
     dialog->setObjectName(QStringLiteral("OpenDialogchoseimg"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -685,6 +687,12 @@ void ServoPanel::MenuIimgClick()
     connect(dialog, &QFileDialog::fileSelected, this, &ServoPanel::pictureChosen);
     // Window-modal and asynchronous: the panel keeps running while the dialog is open.
     dialog->open();
+}
+
+void ServoPanel::setPictureDialogTexts(const QString &title, const QString &filterName)
+{
+    m_pictureTitle = title;
+    m_pictureFilter = filterName;
 }
 
 void ServoPanel::pictureChosen(const QString &path)

@@ -87,6 +87,8 @@ public:
     void MenuIimgClick();
     // Replaces the file dialog, e.g. for tests.
     void setPictureChooser(PictureChooser chooser);
+    // The picture dialog's title and the name of its filter, in the current language.
+    void setPictureDialogTexts(const QString &title, const QString &filterName);
 
     // The master slider, for the window's tool bar.
     QSlider *TrackBar1() const;
@@ -162,6 +164,8 @@ private:
     std::array<TFServo *, kChannels + 1> m_servos{};
     QString m_imagePath;
     PictureChooser m_chooser;
+    QString m_pictureTitle = QStringLiteral("选择图片");
+    QString m_pictureFilter = QStringLiteral("图片");
 
     QScrollArea *Servopanel = nullptr;
     QWidget *m_surface = nullptr;

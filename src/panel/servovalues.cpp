@@ -5,7 +5,8 @@
 
 void ServoValues::SetServoDQ(int value)
 {
-    if (m_editbarnum.setValue(std::clamp(double(value), m_bar.minimum(), m_bar.maximum())))
+    // The pulse box's range is the limits within the slider's.
+    if (m_editbarnum.setValue(value))
         settle(m_editbarnum.value());
 }
 
@@ -52,7 +53,8 @@ void ServoValues::EditnumXDChange(double value)
 void ServoValues::applyRelative()
 {
     writeRelative(NumberValue::roundHalfEven(m_editnumXD.value()));
-    const double pulse = std::clamp(m_editnumXD.value() + GetServoCK(), m_bar.minimum(), m_bar.maximum());
+    const double pulse =
+        std::clamp(m_editnumXD.value() + GetServoCK(), m_editbarnum.minimum(), m_editbarnum.maximum());
     // Settled even when P stays the same (it may already sit at the end of its range),
     // so D always ends at P - R.
     m_editbarnum.setValue(pulse);
@@ -62,10 +64,32 @@ void ServoValues::applyRelative()
 void ServoValues::setPulseRange(double minimum, double maximum)
 {
     const bool barMoved = m_bar.setRange(minimum, maximum);
-    const bool boxMoved = m_editbarnum.setRange(m_bar.minimum(), m_bar.maximum());
     // A new range alone recomputes nothing unless it pushed P.
-    if (barMoved || boxMoved)
-        settle(m_bar.value());
+    if (applyPulseBoxRange() || barMoved)
+        settle(m_editbarnum.value());
+}
+
+void ServoValues::setLimits(double minimum, double maximum)
+{
+    if (std::isnan(minimum) || std::isnan(maximum))
+        return;
+    m_limitMin = std::min(minimum, maximum);
+    m_limitMax = std::max(minimum, maximum);
+    if (applyPulseBoxRange())
+        settle(m_editbarnum.value());
+}
+
+bool ServoValues::applyPulseBoxRange()
+{
+    const double low = std::clamp(m_limitMin, m_bar.minimum(), m_bar.maximum());
+    const double high = std::clamp(m_limitMax, m_bar.minimum(), m_bar.maximum());
+    return m_editbarnum.setRange(low, high);
+}
+
+void ServoValues::refreshAngles()
+{
+    m_editbarnumJD.setValue(pulseAngle(m_editbarnum.value(), AngleMode, m_bar.minimum(), m_bar.maximum()));
+    writeRelative(m_editnumXD.value());
 }
 
 void ServoValues::setRelativeRange(double minimum, double maximum)
@@ -91,11 +115,12 @@ double ServoValues::relativeAngle(double relative, int mode, double minimum, dou
     return relative * mode / span;
 }
 
-// P := the pulse rounded; the slider, the pulse box and both angles follow, and D
-// becomes P - R.
+// P := the pulse rounded, held inside the limits; the slider, the pulse box and both
+// angles follow, and D becomes P - R.
 void ServoValues::settle(double pulse)
 {
-    const double p = std::clamp(NumberValue::roundHalfEven(pulse), m_bar.minimum(), m_bar.maximum());
+    const double p =
+        std::clamp(NumberValue::roundHalfEven(pulse), m_editbarnum.minimum(), m_editbarnum.maximum());
     m_bar.setValue(p);
     m_editbarnum.setValue(p);
     m_editbarnumJD.setValue(pulseAngle(p, AngleMode, m_bar.minimum(), m_bar.maximum()));

@@ -2,10 +2,12 @@
 
 #include "panel/numbervalue.h"
 
+#include <limits>
+
 // The numbers of one servo channel as its slider and number boxes hold them: the
 // position P, the reference R, the relative value D = P - R, and P and D as angles.
 // After every change of P or D, P is whole and within the slider's range and
-// D = P - R; writing R alone recomputes nothing.
+// D = P - R; writing R alone recomputes nothing. P never leaves the safety limits.
 class ServoValues
 {
 public:
@@ -29,9 +31,16 @@ public:
     void EditbarnumChange(double value);
     void EditnumXDChange(double value);
 
-    // The slider's range, shared by the pulse box; the relative box's range.
+    // The slider's range, the scale of the angles; the relative box's range.
     void setPulseRange(double minimum, double maximum);
     void setRelativeRange(double minimum, double maximum);
+    // The channel's safety limits: P stays inside them however it is set, and they are
+    // the pulse box's range. The slider keeps its whole range, so the angles and the
+    // slider's scale mean the same with or without limits.
+    void setLimits(double minimum, double maximum);
+    // The angles recomputed from P and D now, as after a change of the angle mode
+    // that must show at once.
+    void refreshAngles();
 
     const NumberValue &bar() const { return m_bar; }
     const NumberValue &Editbarnum() const { return m_editbarnum; }
@@ -49,8 +58,13 @@ private:
     void settle(double pulse);
     void applyRelative();
     bool writeRelative(double relative);
+    // The pulse box's range: the limits within the slider's range. True when P moved.
+    bool applyPulseBoxRange();
 
     int AngleMode = 0;
+    // No limits: the slider's whole range.
+    double m_limitMin = std::numeric_limits<double>::lowest();
+    double m_limitMax = std::numeric_limits<double>::max();
     NumberValue m_bar{500, 2500, 1500};
     NumberValue m_editbarnum{500, 2500, 1500};
     NumberValue m_editbarnumJD{-90, 90, 0};

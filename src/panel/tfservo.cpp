@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QScopedValueRollback>
 #include <QSlider>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -24,6 +25,7 @@ NumberBox {
     selection-background-color: #4dabf7; selection-color: white;
 }
 NumberBox:focus { background: white; border-color: #1c7ed6; }
+NumberBox[readOnly="true"] { background: rgba(233, 236, 239, 235); color: #495057; }
 QSlider#bar::groove:horizontal {
     height: 4px; border-radius: 2px;
     background: rgba(255, 255, 255, 170); border: 1px solid rgba(0, 0, 0, 45);
@@ -58,6 +60,9 @@ void showBox(NumberBox *box, const NumberValue &value)
     box->setRange(value.minimum(), value.maximum());
     box->setValue(value.value());
 }
+
+// The ring round a channel whose control has the keyboard focus.
+const QColor kFocusMark(0x1C, 0x7E, 0xD6);
 } // namespace
 
 TFServo::TFServo(QWidget *parent)
@@ -76,6 +81,7 @@ TFServo::TFServo(QWidget *parent)
     Rectangle1->setGeometry(pDialogs->rect());
     Rectangle1->setCornerRadius(8);
     Rectangle1->setFill(Qt::white);
+    Rectangle1->setStrokeWidth(2); // the focus mark
     Rectangle1->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     Layout1 = new QWidget(pDialogs);
@@ -106,6 +112,9 @@ TFServo::TFServo(QWidget *parent)
     Editbarnum_JD->hide();
     EditnumXD_JD->hide();
     EditnumCK->hide();
+    // The angles are shown, not typed: the pulse and the relative value set them.
+    Editbarnum_JD->setReadOnly(true);
+    EditnumXD_JD->setReadOnly(true);
 
     bar = new QSlider(Qt::Horizontal, pDialogs);
     bar->setObjectName(QStringLiteral("bar"));
@@ -145,6 +154,15 @@ TFServo::TFServo(QWidget *parent)
     setTag(0);
     setPartColors(GetServoColor());
     showValues();
+
+    // The wheel and the arrow keys step a focused channel; the number boxes' own text
+    // boxes see the keys and the wheel first.
+    for (NumberBox *box : {Editbarnum, Editbarnum_JD, EditnumXD, EditnumXD_JD}) {
+        box->installEventFilter(this);
+        box->findChild<QLineEdit *>()->installEventFilter(this);
+    }
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { showFocusMark(now && isAncestorOf(now)); });
 
     connect(bar, &QSlider::valueChanged, this, &TFServo::barChange);
     connect(Editbarnum, &NumberBox::valueChanged, this, &TFServo::EditbarnumChange);
@@ -233,12 +251,20 @@ void TFServo::setRelativeRange(int minimum, int maximum)
 
 void TFServo::setLimits(int minimum, int maximum)
 {
+    m_values.setLimits(minimum, maximum);
+    showValues();
     const QRect track = bar->geometry();
     const double from = m_values.bar().minimum();
     const double span = m_values.bar().maximum() - from;
     const auto at = [&](int pulse) { return track.left() + int((pulse - from) * track.width() / span); };
     m_limitBand->setGeometry(at(minimum), track.bottom() + 1, std::max(2, at(maximum) - at(minimum)), 3);
     m_limitBand->setVisible(minimum > from || maximum < from + span);
+}
+
+void TFServo::refreshAngles()
+{
+    m_values.refreshAngles();
+    showValues();
 }
 
 void TFServo::setMoveMode(bool on)
@@ -279,6 +305,10 @@ bool TFServo::eventFilter(QObject *watched, QEvent *event)
         return event->type() == QEvent::KeyPress;
     }
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress && stepByKey(watched, static_cast<QKeyEvent *>(event)))
+        return true;
+    if (type == QEvent::Wheel && stepByWheel(watched, static_cast<QWheelEvent *>(event)))
+        return true;
     // A wheel turned to scroll the panel must not move a servo on its way; the slider
     // takes the wheel only once it has the focus.
     if (watched == bar && type == QEvent::Wheel && !bar->hasFocus()) {
@@ -321,6 +351,88 @@ bool TFServo::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QWidget *TFServo::steppedControl(QObject *watched) const
+{
+    if (watched == bar)
+        return bar;
+    auto *box = qobject_cast<NumberBox *>(watched);
+    if (!box && watched->parent())
+        box = qobject_cast<NumberBox *>(watched->parent());
+    // While the colour editor is open every event of the program passes here.
+    return box && isAncestorOf(box) ? box : nullptr;
+}
+
+bool TFServo::stepByKey(QObject *watched, const QKeyEvent *event)
+{
+    QWidget *control = steppedControl(watched);
+    if (!control || !control->hasFocus())
+        return false;
+    const int step = event->modifiers() & Qt::ShiftModifier ? kFineStep : kStep;
+    // Left and Right move the cursor in a number box.
+    const bool slider = control == bar;
+    int microseconds = 0;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        microseconds = step;
+        break;
+    case Qt::Key_Down:
+        microseconds = -step;
+        break;
+    case Qt::Key_Right:
+        microseconds = slider ? step : 0;
+        break;
+    case Qt::Key_Left:
+        microseconds = slider ? -step : 0;
+        break;
+    case Qt::Key_PageUp:
+        microseconds = kPageStep;
+        break;
+    case Qt::Key_PageDown:
+        microseconds = -kPageStep;
+        break;
+    default:
+        break;
+    }
+    if (microseconds == 0)
+        return false;
+    // A value typed and not yet committed counts first, as the box's own steps do.
+    if (auto *box = qobject_cast<NumberBox *>(control))
+        box->interpretText();
+    stepPulse(microseconds);
+    return true;
+}
+
+bool TFServo::stepByWheel(QObject *watched, const QWheelEvent *event)
+{
+    QWidget *control = steppedControl(watched);
+    if (!control || !control->hasFocus())
+        return false;
+    const QPoint delta = event->inverted() ? -event->angleDelta() : event->angleDelta();
+    // Fine wheels send parts of a notch; they add up to whole steps.
+    m_wheelRest += delta.y() != 0 ? delta.y() : delta.x();
+    const int notches = m_wheelRest / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelRest -= notches * QWheelEvent::DefaultDeltasPerStep;
+    stepPulse(notches * (event->modifiers() & Qt::ShiftModifier ? kFineStep : kStep));
+    return true;
+}
+
+void TFServo::stepPulse(int microseconds)
+{
+    const NumberValue &pulse = m_values.Editbarnum();
+    const int target = int(std::clamp(double(GetServoDQ()) + microseconds, pulse.minimum(), pulse.maximum()));
+    // Through the slider, as a drag: the change goes out on the live-send path.
+    if (target != GetServoDQ())
+        bar->setValue(target);
+}
+
+void TFServo::showFocusMark(bool on)
+{
+    if (on == m_focusMarked)
+        return;
+    m_focusMarked = on;
+    Rectangle1->setStroke(on ? kFocusMark : QColor());
 }
 
 void TFServo::barChange(int value)

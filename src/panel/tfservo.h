@@ -11,8 +11,10 @@ class ColorPicker;
 class NumberBox;
 class QLabel;
 class QLineEdit;
+class QKeyEvent;
 class QMouseEvent;
 class QSlider;
+class QWheelEvent;
 class ShapeWidget;
 
 // One servo channel on the panel: its pulse on a slider and in a number box, the value
@@ -69,9 +71,18 @@ public:
     void setPulseRange(int minimum, int maximum);
     const ServoValues &values() const { return m_values; }
     void setRelativeRange(int minimum, int maximum);
-    // The channel's safety limits, drawn as a band under the slider; none is drawn for
-    // the full range.
+    // The channel's safety limits: P, the slider and the pulse box stop at them, and a
+    // band under the slider shows them (none for the full range).
     void setLimits(int minimum, int maximum);
+    // Shows the angles of the current P and D now (after a change of the angle mode).
+    void refreshAngles();
+
+    // Keyboard and wheel steps of a focused channel, in microseconds.
+    static constexpr int kStep = 10;
+    static constexpr int kFineStep = 1;  // with Shift
+    static constexpr int kPageStep = 100; // Page Up and Page Down
+    // Whether the channel shows its focus mark (one of its controls has the focus).
+    bool focusMarked() const { return m_focusMarked; }
 
     // On: the handle shows, outlined in the inverted face colour, and the face can be
     // dragged. Off: dragging ends, the colour editor and the handle hide, and the label
@@ -107,6 +118,14 @@ private:
     void pDialogsMouseUp(QMouseEvent *event);
 
     void showValues();
+    // A step of a focused control: the pulse moves by microseconds within the limits,
+    // through the slider, so it is sent live like a drag. False for other events.
+    // The slider or a number box of this channel that watched is, or the text box of.
+    QWidget *steppedControl(QObject *watched) const;
+    bool stepByKey(QObject *watched, const QKeyEvent *event);
+    bool stepByWheel(QObject *watched, const QWheelEvent *event);
+    void stepPulse(int microseconds);
+    void showFocusMark(bool on);
     void setPartColors(TAlphaColor faceColor);
     void showColorText(TAlphaColor color);
     bool closesColorEditor(QObject *watched, QEvent *event) const;
@@ -117,6 +136,8 @@ private:
     int m_tag = 0;
     bool m_moveMode = false;
     bool m_showing = false; // the boxes are being set from m_values
+    bool m_focusMarked = false;
+    int m_wheelRest = 0; // part of a wheel notch not yet stepped
 
     bool FMove = false;
     QPointF FDownPos;

@@ -4,6 +4,7 @@
 
 #include "panel/panellayouts.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 const QString Settings::kLang = QStringLiteral("Lang");
@@ -24,6 +25,7 @@ const QString Settings::kFileList = QStringLiteral("FileList");
 const QString Settings::kServoSet = QStringLiteral("ServoSet");
 const QString Settings::kReferPosition = QStringLiteral("ReferPosition");
 const QString Settings::kSplitterSizes = QStringLiteral("SplitterSizes");
+const QString Settings::kLastFolder = QStringLiteral("LastFolder");
 const QString Settings::kSoftHelpUrl = QStringLiteral("SoftHelpUrl");
 const QString Settings::kHardHelpUrl = QStringLiteral("HardHelpUrl");
 const QString Settings::kHomePageUrl = QStringLiteral("HomePageUrl");
@@ -61,6 +63,7 @@ const QHash<QString, QString> &defaults()
             {Settings::kFileList.toLower(), QString()},
             {Settings::kServoSet.toLower(), PanelLayouts::grid()},
             {Settings::kReferPosition.toLower(), defaultReferPosition()},
+            {Settings::kLastFolder.toLower(), QString()},
             {Settings::kSoftHelpUrl.toLower(), QStringLiteral("https://www.meridax.example/down/help/korvand-software.html")},
             {Settings::kHardHelpUrl.toLower(), QStringLiteral("https://www.meridax.example/down/help/korvand-hardware.html")},
             {Settings::kHomePageUrl.toLower(), QStringLiteral("https://www.meridax.example/")},
@@ -123,6 +126,18 @@ QList<int> Settings::splitterSizes() const
         sizes << n;
     }
     return sizes;
+}
+
+QString Settings::lastFolder() const
+{
+    const QString folder = value(kLastFolder);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+bool Settings::setLastFolderOf(const QString &filePath)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    return filePath.isEmpty() || folder == value(kLastFolder) || setValue(kLastFolder, folder);
 }
 
 bool Settings::setSplitterSizes(const QList<int> &sizes)

@@ -66,6 +66,11 @@ public:
     // Every channel's limits as stored.
     void loadLimits(PulseLimits &limits) const;
 
+    // The folder the file dialogs last used, when it still exists; else empty.
+    QString lastFolder() const;
+    // Keeps the folder of a file that a dialog accepted; writes only when it changed.
+    bool setLastFolderOf(const QString &filePath);
+
     // The heights of the servo panel and of the tabs below it, as the user left the
     // divider between them; empty when never moved or unreadable.
     QList<int> splitterSizes() const;
@@ -89,6 +94,8 @@ public:
     static const QString kServoSet;
     static const QString kReferPosition;
     static const QString kSplitterSizes;
+    // The folder the file dialogs last opened or saved in; they start there.
+    static const QString kLastFolder;
     // The maker's web pages, the update list and the key that signs it.
     static const QString kSoftHelpUrl;
     static const QString kHardHelpUrl;

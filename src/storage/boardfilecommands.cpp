@@ -69,8 +69,3 @@ bool BoardFileCommands::validTimes(const QString &text)
     }
     return text.toInt() >= 1;
 }
-
-bool BoardFileCommands::isSystemFile(const QString &name)
-{
-    return name.contains(Protocol::kConfName);
-}

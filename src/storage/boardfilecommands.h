@@ -34,8 +34,6 @@ public:
     // A run count as the board takes it: a whole number from 1 to 999, digits only, so
     // nothing else can ride along in the command.
     static bool validTimes(const QString &text);
-    // The board's own settings file is neither deleted nor renamed from a list.
-    static bool isSystemFile(const QString &name);
 
 private:
     bool sendAwaiting(const QString &command);

@@ -50,5 +50,16 @@ QString BoardFileNames::display(const QString &name)
 
 QString BoardFileNames::base(const QString &name)
 {
-    return QString(name).remove(Protocol::kTxtSuffix);
+    return name.endsWith(Protocol::kTxtSuffix) ? name.chopped(Protocol::kTxtSuffix.size()) : name;
+}
+
+QString BoardFileNames::typedBase(const QString &typed)
+{
+    return typed.endsWith(Protocol::kTxtSuffix, Qt::CaseInsensitive) ? typed.chopped(Protocol::kTxtSuffix.size())
+                                                                       : typed;
+}
+
+bool BoardFileNames::isSystemFile(const QString &name)
+{
+    return name.contains(Protocol::kConfName);
 }

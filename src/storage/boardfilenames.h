@@ -15,7 +15,15 @@ bool isSafe(QStringView text);
 // escapes ("\r", "\n", "\t", "\\", "\xNN"), so nothing is hidden or runs together.
 QString display(const QString &name);
 
-// The name without any ".txt": the form the run, offline and rename commands use.
+// The name without its final ".txt": the form the run, offline and rename commands
+// use, which the board completes with ".txt" again ("a.txt.txt" gives "a.txt").
 QString base(const QString &name);
+
+// A new name as the user typed it for a rename, without a final ".txt" in any letter
+// case, so that the board's own ".txt" is not doubled.
+QString typedBase(const QString &typed);
+
+// The board's settings file ("conf"): it can be neither renamed nor deleted.
+bool isSystemFile(const QString &name);
 
 } // namespace BoardFileNames

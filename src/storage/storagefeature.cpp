@@ -489,13 +489,14 @@ void StorageFeature::MenufiledelClick()
     QString name;
     if (!m_host.link().LinkIsOpen() || !selectedBoardFile(name))
         return;
-    if (BoardFileCommands::isSystemFile(name) && !m_host.Debugmode()) {
+    if (BoardFileNames::isSystemFile(name) && !m_host.Debugmode()) {
         toast("Tmain.Sysfilecanotdel", 2);
         return;
     }
     // The question names the file: "this file?" alone has removed the wrong one before.
+    // Enter keeps it.
     fxMessageDlg(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DoYouDelFile")).arg(name),
-                 TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbOK,
+                 TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbNo,
                  [this, name](TMsgDlgBtn button) {
                      if (button != TMsgDlgBtn::mbYes)
                          return;
@@ -509,16 +510,21 @@ void StorageFeature::MenufilerenameClick()
     QString name;
     if (!m_host.link().LinkIsOpen() || !selectedBoardFile(name))
         return;
-    const QString base = BoardFileNames::base(name);
-    if (BoardFileCommands::isSystemFile(base))
+    if (BoardFileNames::isSystemFile(name)) {
+        toast("Tmain.Sysfilecanotrename", 2);
         return;
+    }
+    const QString base = BoardFileNames::base(name);
     fxInputBox(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.PleaseFileName")), base,
                [this, base](const QString &value, TMsgDlgBtn button) {
-                   if (button != TMsgDlgBtn::mbYes || value.isEmpty() || !typedTextUsable(value))
+                   if (button != TMsgDlgBtn::mbYes || !typedTextUsable(value))
+                       return;
+                   const QString newBase = BoardFileNames::typedBase(value);
+                   if (newBase.isEmpty())
                        return;
                    m_renamingFrom = base;
-                   m_renamingTo = value;
-                   m_commands->rename(base, value);
+                   m_renamingTo = newBase;
+                   m_commands->rename(base, newBase);
                });
 }
 
@@ -527,7 +533,7 @@ void StorageFeature::MenufiledelallClick()
     if (!m_host.link().LinkIsOpen())
         return;
     fxMessageDlg(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DoYouFormat")),
-                 TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbOK,
+                 TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbNo,
                  [this](TMsgDlgBtn button) {
                      if (button == TMsgDlgBtn::mbYes)
                          m_commands->format();
@@ -563,6 +569,10 @@ void StorageFeature::MenuUpFileClick()
     host.language = m_host.language();
     host.linkIsOpen = [this] { return m_host.link().LinkIsOpen(); };
     host.transfer = &m_batch;
+    host.startFolder = m_host.settings().lastFolder();
+    host.fileChosen = [this](const QString &path) {
+        m_host.reportSettingsWrite(m_host.settings().setLastFolderOf(path));
+    };
     m_batch.setAnswerWait(m_host.link().replyWaits().batchBlock);
     ShowUpFilesFrame(m_host.messageLayer(), std::move(host));
 }

@@ -167,13 +167,17 @@ QString TsvFormsvUpFiles::LangString(const QString &key) const
 
 void TsvFormsvUpFiles::btnSelectfilesClick()
 {
-    // Its title is the same in every language.
-    auto *dialog = new QFileDialog(this, QStringLiteral("选择文件"), QString(), QStringLiteral("*.txt"));
+    auto *dialog = new QFileDialog(this, LangString(QStringLiteral("TsvFormsvUpFiles.UpFileDialog.Title")),
+                                   m_host.startFolder,
+                                   LangString(QStringLiteral("Tmain.FilterCommandFiles")) + QStringLiteral(" (*.txt)"));
     dialog->setObjectName(QStringLiteral("UpFileDialog"));
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::filesSelected, this, &TsvFormsvUpFiles::selectFiles);
+    if (m_host.fileChosen)
+        connect(dialog, &QFileDialog::filesSelected, this,
+                [this](const QStringList &paths) { m_host.fileChosen(paths.value(0)); });
     dialog->open();
 }
 

@@ -28,6 +28,8 @@ public:
         QString language;                 // captions and messages
         std::function<bool()> linkIsOpen; // says so to the user when no link is open
         BatchDownload *transfer = nullptr; // outlives the dialog
+        QString startFolder;              // where the file dialog starts; empty: Qt's choice
+        std::function<void(const QString &path)> fileChosen; // the first file the user picked
     };
 
     enum Column

@@ -35,6 +35,12 @@ void ShapeWidget::setStroke(const QColor &color, Qt::PenStyle style)
     update();
 }
 
+void ShapeWidget::setStrokeWidth(qreal width)
+{
+    m_strokeWidth = width;
+    update();
+}
+
 void ShapeWidget::setCornerRadius(qreal radius)
 {
     m_radius = radius;
@@ -47,11 +53,12 @@ void ShapeWidget::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QRectF r = rect();
     if (m_stroke.isValid()) {
-        QPen pen(m_stroke, 1.0, m_strokeStyle);
+        QPen pen(m_stroke, m_strokeWidth, m_strokeStyle);
         pen.setCosmetic(true);
         p.setPen(pen);
-        // Half a pixel in, so the line falls on whole pixels.
-        r.adjust(0.5, 0.5, -0.5, -0.5);
+        // Half the width in, so the line falls on whole pixels inside the widget.
+        const qreal half = m_strokeWidth / 2;
+        r.adjust(half, half, -half, -half);
     } else {
         p.setPen(Qt::NoPen);
     }

@@ -23,6 +23,8 @@ public:
     void setFill(const QColor &color);
     QColor stroke() const { return m_stroke; }
     void setStroke(const QColor &color, Qt::PenStyle style = Qt::SolidLine);
+    // The outline's width in pixels; 1 unless set.
+    void setStrokeWidth(qreal width);
     void setCornerRadius(qreal radius);
 
 protected:
@@ -33,5 +35,6 @@ private:
     QColor m_fill;
     QColor m_stroke;
     Qt::PenStyle m_strokeStyle = Qt::SolidLine;
+    qreal m_strokeWidth = 1.0;
     qreal m_radius = 0;
 };

@@ -4,7 +4,6 @@
 #include "windowprobe.h"
 
 #include "editor/actiondocument.h"
-#include "editor/actionfilenames.h"
 #include "editor/commandlistmodel.h"
 #include "editor/listfiles.h"
 #include "panel/servopanel.h"
@@ -160,7 +159,7 @@ private slots:
         QFileDialog *dialog = waitForDialog(w, "SaveDialogXml");
         QVERIFY(dialog);
         // What the filter box does when the user picks the command file.
-        const QString txtFilter = ActionFileNames::saveDialogXmlFilters().at(1);
+        const QString txtFilter = dialog->nameFilters().at(1);
         dialog->selectNameFilter(txtFilter);
         emit dialog->filterSelected(txtFilter);
         dialog->selectFile(probe.dir.filePath(QStringLiteral("walk")));
@@ -172,10 +171,14 @@ private slots:
         QCOMPARE(w->windowTitle(), txt.fileName() + " - KORVAND V" KORVAND_VERSION);
 
         // Save As an action file, then the same list on a robot whose channel 1 sits
-        // 100 lower.
+        // 100 lower. The dialog offers the current command file in its own kind.
         trigger(w, FeatureHost::MenuEntry::SaveAs);
         dialog = waitForDialog(w, "SaveDialogXml");
         QVERIFY(dialog);
+        QCOMPARE(dialog->selectedNameFilter(), txtFilter);
+        const QString kvxFilter = dialog->nameFilters().at(0);
+        dialog->selectNameFilter(kvxFilter);
+        emit dialog->filterSelected(kvxFilter);
         dialog->selectFile(probe.dir.filePath(QStringLiteral("walk")));
         static_cast<QDialog *>(dialog)->accept(); // as its Save button does
         QTRY_VERIFY(QFile::exists(probe.dir.filePath(QStringLiteral("walk.kvx"))));

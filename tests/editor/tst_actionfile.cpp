@@ -241,25 +241,23 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("action");
-        QTest::addColumn<bool>("savesAction");
-        QTest::newRow("kvx") << "/home/u/walk.kvx" << true << true;
-        QTest::newRow("upper case") << "/home/u/WALK.KVX" << true << true;
-        QTest::newRow("update's temporary copy") << "/home/u/walk.~tmp" << true << false;
-        QTest::newRow("temporary, upper case") << "walk.~TMP" << true << false;
-        QTest::newRow("txt") << "/home/u/walk.txt" << false << false;
-        QTest::newRow("kvx in a folder name") << "/home/u/a.kvx/walk.txt" << false << true;
-        QTest::newRow("kvx within the last five") << "walk.kvx1" << true << true;
-        QTest::newRow("kvx further in") << "walk.kvx.bak" << false << true;
-        QTest::newRow("no extension") << "walk" << false << false;
+        QTest::newRow("kvx") << "/home/u/walk.kvx" << true;
+        QTest::newRow("upper case") << "/home/u/WALK.KVX" << true;
+        QTest::newRow("update's temporary copy") << "/home/u/walk.~tmp" << true;
+        QTest::newRow("temporary, upper case") << "walk.~TMP" << true;
+        QTest::newRow("txt") << "/home/u/walk.txt" << false;
+        QTest::newRow("kvx in a folder name") << "/home/u/a.kvx/walk.txt" << false;
+        QTest::newRow("kvx in a folder name, no extension") << "/home/u/a.kvx/walk" << false;
+        QTest::newRow("longer extension") << "walk.kvx1" << false;
+        QTest::newRow("kvx further in") << "walk.kvx.bak" << false;
+        QTest::newRow("no extension") << "walk" << false;
     }
 
     void isActionFileName()
     {
         QFETCH(QString, name);
         QFETCH(bool, action);
-        QFETCH(bool, savesAction);
         QCOMPARE(ActionFileNames::isActionFileName(name), action);
-        QCOMPARE(ActionFileNames::savesAsActionFile(name), savesAction);
     }
 
     void caption_data()
@@ -283,14 +281,16 @@ private slots:
         QCOMPARE(ActionFileNames::caption(fileName, main, modified), caption);
     }
 
+    // The named kind, then the patterns Qt reads; the suffix follows the pattern.
     void dialogFilters()
     {
-        const QStringList save = ActionFileNames::saveDialogXmlFilters();
-        QCOMPARE(save.size(), 2);
-        QCOMPARE(ActionFileNames::defaultSuffix(save[0]), QStringLiteral("kvx"));
-        QCOMPARE(ActionFileNames::defaultSuffix(save[1]), QStringLiteral("txt"));
-        QVERIFY(ActionFileNames::openDialogXmlFilter().endsWith(QStringLiteral("(*.kvx *.txt)")));
-        QCOMPARE(ActionFileNames::openDialogtxtFilter(), QStringLiteral("(*.txt)"));
+        const QString action = ActionFileNames::actionFilesFilter(QStringLiteral("配置文件"));
+        const QString command = ActionFileNames::commandFilesFilter(QStringLiteral("Command files"));
+        QCOMPARE(action, QStringLiteral("配置文件 (*.kvx)"));
+        QCOMPARE(command, QStringLiteral("Command files (*.txt)"));
+        QCOMPARE(ActionFileNames::defaultSuffix(action), QStringLiteral("kvx"));
+        QCOMPARE(ActionFileNames::defaultSuffix(command), QStringLiteral("txt"));
+        QCOMPARE(ActionFileNames::listFilesFilter(QStringLiteral("All")), QStringLiteral("All (*.kvx *.txt)"));
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -157,6 +158,33 @@ private slots:
         QVERIFY(!opened.error);
         QVERIFY(opened.actionFile);
         QCOMPARE(opened.lines.size(), 4);
+    }
+
+    void saveAndOpenAgreeOnTheKind_data()
+    {
+        QTest::addColumn<QString>("name"); // below the test's folder
+        QTest::addColumn<bool>("action");
+        QTest::newRow("kvx, upper case") << "WALK.KVX" << true;
+        QTest::newRow("update's temporary copy") << "walk.~tmp" << true;
+        QTest::newRow("kvx before the extension") << "walk.kvx.bak" << false;
+        QTest::newRow("kvx in a folder name") << "a.kvx/walk.txt" << false;
+        QTest::newRow("longer extension") << "walk.kvx1" << false;
+    }
+
+    // One rule for both ways: what Save writes as XML, Open reads as XML, and a
+    // command file comes back as the very rows saved.
+    void saveAndOpenAgreeOnTheKind()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, action);
+        const QString file = path(name);
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QVERIFY(!ActionFiles::SaveConfig(file, kWalk, panelAt1500()));
+        QCOMPARE(contents(file).startsWith("<?xml"), action);
+        const ActionFiles::Opened opened = ActionFiles::OpenConfig(file, true, filled(1500), filled(1500));
+        QVERIFY(!opened.error);
+        QCOMPARE(opened.actionFile, action);
+        QCOMPARE(opened.lines, kWalk);
     }
 
     // Saved as they stand, read back verbatim: blanks, relative lines and empty rows.
@@ -408,6 +436,27 @@ private slots:
 
         document.opened(QStringLiteral("walk.kvx")); // as a command line may name it
         QCOMPARE(document.FFileName(), QDir::current().absoluteFilePath(QStringLiteral("walk.kvx")));
+    }
+
+    // A change of name alone, the list unedited, reaches the window caption: Save As,
+    // and Close of an empty list.
+    void captionFollowsTheNameAlone()
+    {
+        CommandListModel model;
+        ActionDocument document(QStringLiteral("K"));
+        document.trackEdits(&model);
+        model.setLines(kWalk);
+        document.opened(QStringLiteral("/w/walk.kvx"));
+        QSignalSpy captions(&document, &ActionDocument::captionChanged);
+
+        document.saved(QStringLiteral("/w/copy.kvx"));
+        QCOMPARE(captions.count(), 1);
+        QCOMPARE(captions.last().first().toString(), QStringLiteral("/w/copy.kvx - K"));
+
+        model.clear();
+        document.saved(QStringLiteral("/w/empty.kvx"));
+        document.closed();
+        QCOMPARE(captions.last().first().toString(), QStringLiteral("K"));
     }
 };
 

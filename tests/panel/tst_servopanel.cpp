@@ -148,6 +148,26 @@ private slots:
             QVERIFY2(single.match(t).hasMatch(), qPrintable(t));
     }
 
+    // A focused channel's keys leave on the live-send path as a drag does: one
+    // command per tick, with the value the keys left, never beyond the limits.
+    void keyStepsGoOutLikeADrag()
+    {
+        Fixture f;
+        f.showPanel();
+        QVERIFY(QTest::qWaitForWindowActive(&f.panel));
+        TFServo *s5 = f.panel.servo(5);
+        s5->setLimits(800, 2200);
+        auto *bar = s5->findChild<QSlider *>(QStringLiteral("bar"));
+        bar->setFocus();
+        QTRY_VERIFY(bar->hasFocus());
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(bar, Qt::Key_PageUp);
+        QCOMPARE(s5->GetServoDQ(), 2200);
+        QTRY_COMPARE(f.lastText(), "#5P2200T100\r\n");
+        QVERIFY(settled(f.panel));
+        QCOMPARE(f.texts(), QStringList{"#5P2200T100\r\n"});
+    }
+
     void liveSend_data()
     {
         QTest::addColumn<QList<QPoint>>("changes"); // channel, pulse

@@ -145,6 +145,66 @@ private slots:
         }
     }
 
+    // A channel limited to 800..2200 (R 1500): however P is set, it stops at the
+    // limits, which become the pulse box's range; the slider keeps its scale, so the
+    // angles mean what they mean without limits.
+    void limits_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<double>("input");
+        QTest::addColumn<int>("p");
+        QTest::newRow("property above") << "property" << 2500.0 << 2200;
+        QTest::newRow("property below") << "property" << 500.0 << 800;
+        QTest::newRow("slider at the top") << "slider" << 2500.0 << 2200;
+        QTest::newRow("slider at the bottom") << "slider" << 500.0 << 800;
+        QTest::newRow("slider within") << "slider" << 1720.0 << 1720;
+        QTest::newRow("pulse box beyond") << "box" << 2300.0 << 2200;
+        QTest::newRow("relative box beyond") << "relative" << -1000.0 << 800;
+    }
+    void limits()
+    {
+        QFETCH(QString, how);
+        QFETCH(double, input);
+        QFETCH(int, p);
+        ServoValues v;
+        v.SetServoAngle(180);
+        v.SetServoCK(1500);
+        v.SetServoDQ(1600);
+        v.setLimits(800, 2200);
+        if (how == QLatin1String("property"))
+            v.SetServoDQ(int(input));
+        else if (how == QLatin1String("slider"))
+            v.barChange(input);
+        else if (how == QLatin1String("box"))
+            v.EditbarnumChange(input);
+        else
+            v.EditnumXDChange(input);
+        QCOMPARE(v.GetServoDQ(), p);
+        QCOMPARE(v.bar().value(), double(p));
+        QCOMPARE(v.Editbarnum().value(), double(p));
+        QCOMPARE(v.GetServoXD(), p - 1500);
+        QCOMPARE(v.Editbarnum().minimum(), 800.0);
+        QCOMPARE(v.Editbarnum().maximum(), 2200.0);
+        QCOMPARE(v.bar().minimum(), 500.0);
+        QCOMPARE(v.bar().maximum(), 2500.0);
+        QCOMPARE(v.Editbarnum_JD().value(), ServoValues::pulseAngle(p, 180, 500, 2500));
+    }
+
+    // New limits pull P inside at once; limits taken away free the range again.
+    void limitsChangeAtOnce()
+    {
+        ServoValues v;
+        v.SetServoCK(1500);
+        v.SetServoDQ(2400);
+        v.setLimits(2200, 800); // either order
+        QCOMPARE(v.GetServoDQ(), 2200);
+        QCOMPARE(v.GetServoXD(), 700);
+        v.setLimits(500, 2500);
+        QCOMPARE(v.GetServoDQ(), 2200);
+        v.SetServoDQ(2400);
+        QCOMPARE(v.GetServoDQ(), 2400);
+    }
+
     void createdState()
     {
         ServoValues v;
@@ -249,6 +309,11 @@ private slots:
         QCOMPARE(v.EditnumXD_JD().text(), "270"); // 270.18
         v.SetServoCK(1000); // R alone: nothing is recomputed
         QCOMPARE(v.EditnumXD_JD().text(), "270");
+        // Unless the angles are asked for now, as when the display is switched on.
+        v.SetServoAngle(180);
+        v.refreshAngles();
+        QCOMPARE(v.Editbarnum_JD().text(), "45");
+        QCOMPARE(v.EditnumXD_JD().text(), "135");
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QWheelEvent>
 
 class TestServoWidget final : public QObject
 {
@@ -66,7 +67,7 @@ private slots:
 
         // The slider moved by the user.
         bar->setFocus();
-        QTest::keyClick(bar, Qt::Key_Right);
+        QTest::keyClick(bar, Qt::Key_Right, Qt::ShiftModifier);
         QCOMPARE(servo->GetServoDQ(), 1803);
         QCOMPARE(editbarnum->text(), "1803");
         QCOMPARE(editnumXD->text(), "1203");
@@ -166,6 +167,102 @@ private slots:
         QVERIFY(!pulseAngle->isHidden() && !relativeAngle->isHidden());
         QVERIFY(pulse->isHidden() && relative->isHidden());
         QVERIFY(part<NumberBox>(servo, "EditnumCK")->isHidden());
+
+        // The angles are shown, not typed.
+        QVERIFY(pulseAngle->isReadOnly() && relativeAngle->isReadOnly());
+        QVERIFY(!pulse->isReadOnly() && !relative->isReadOnly());
+    }
+
+    void focusedChannelSteps_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key"); // 0: the wheel instead
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("wheel"); // angle delta, 120 a notch
+        QTest::addColumn<int>("p");
+        const Qt::KeyboardModifiers none;
+        QTest::newRow("slider, Right") << "bar" << int(Qt::Key_Right) << none << 0 << 1510;
+        QTest::newRow("slider, Left") << "bar" << int(Qt::Key_Left) << none << 0 << 1490;
+        QTest::newRow("slider, Shift+Up") << "bar" << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                          << 0 << 1501;
+        QTest::newRow("slider, Page Down") << "bar" << int(Qt::Key_PageDown) << none << 0 << 1400;
+        QTest::newRow("slider, wheel up") << "bar" << 0 << none << 120 << 1510;
+        QTest::newRow("slider, Shift+wheel down")
+            << "bar" << 0 << Qt::KeyboardModifiers(Qt::ShiftModifier) << -120 << 1499;
+        QTest::newRow("slider, half a notch") << "bar" << 0 << none << 60 << 1500;
+        QTest::newRow("pulse box, Up") << "Editbarnum" << int(Qt::Key_Up) << none << 0 << 1510;
+        QTest::newRow("pulse box, Right moves the cursor") << "Editbarnum" << int(Qt::Key_Right) << none << 0 << 1500;
+        QTest::newRow("pulse box, wheel down") << "Editbarnum" << 0 << none << -240 << 1480;
+        QTest::newRow("relative box, Page Up") << "EditnumXD" << int(Qt::Key_PageUp) << none << 0 << 1600;
+        QTest::newRow("angle box, Down") << "Editbarnum_JD" << int(Qt::Key_Down) << none << 0 << 1490;
+    }
+
+    // The wheel and the arrow keys step a focused channel by 10 µs (Shift: 1 µs), Page
+    // Up and Down by 100 µs, through the slider as a drag does.
+    void focusedChannelSteps()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, wheel);
+        QFETCH(int, p);
+        QWidget panel;
+        auto *servo = new TFServo(&panel);
+        servo->SetServoAngle(180);
+        servo->SetServoShowJD(control.endsWith(QLatin1String("_JD")));
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        auto *target = part<QWidget>(*servo, control.toLatin1().constData());
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QSignalSpy changed(servo, &TFServo::barChanged);
+
+        if (key != 0) {
+            QTest::keyClick(target, Qt::Key(key), modifiers);
+        } else {
+            // A box's own text box is under the mouse.
+            QWidget *under = target->findChild<QLineEdit *>() ? target->findChild<QLineEdit *>() : target;
+            const QPointF at = under->rect().center();
+            QWheelEvent turn(at, under->mapToGlobal(at), QPoint(), QPoint(0, wheel), Qt::NoButton, modifiers,
+                             Qt::NoScrollPhase, false);
+            QApplication::sendEvent(under, &turn);
+        }
+        QCOMPARE(servo->GetServoDQ(), p);
+        QCOMPARE(part<QSlider>(*servo, "bar")->value(), p);
+        QCOMPARE(changed.count(), p == 1500 ? 0 : 1);
+    }
+
+    // The mark shows while any control of the channel has the focus; steps stop at the
+    // limits without a change to send.
+    void focusMarkAndLimits()
+    {
+        QWidget panel;
+        auto *servo = new TFServo(&panel);
+        auto *other = new QLineEdit(&panel);
+        other->move(0, 100);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QVERIFY(!servo->focusMarked());
+        auto *bar = part<QSlider>(*servo, "bar");
+        bar->setFocus();
+        QTRY_VERIFY(servo->focusMarked());
+        part<NumberBox>(*servo, "EditnumXD")->setFocus();
+        QVERIFY(servo->focusMarked());
+
+        servo->setLimits(800, 2200);
+        servo->SetServoDQ(2150);
+        QSignalSpy changed(servo, &TFServo::barChanged);
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_PageUp);
+        QCOMPARE(servo->GetServoDQ(), 2200);
+        QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(servo->GetServoDQ(), 2200);
+        QCOMPARE(changed.count(), 1);
+
+        other->setFocus();
+        QTRY_VERIFY(!servo->focusMarked());
     }
 
     void colourEditorAppliesTypedAndPickedColours()

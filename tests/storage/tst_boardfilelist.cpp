@@ -83,7 +83,8 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::newRow("plain") << "3.txt" << true << "3.txt" << "3";
         QTest::newRow("chinese and blanks") << "动作 1.txt" << true << "动作 1.txt" << "动作 1";
-        QTest::newRow("every .txt goes from the base") << "a.txt.txt" << true << "a.txt.txt" << "a";
+        QTest::newRow("only the final .txt goes from the base") << "a.txt.txt" << true << "a.txt.txt" << "a.txt";
+        QTest::newRow("no .txt at the end") << "conf" << true << "conf" << "conf";
         QTest::newRow("CR LF") << "x\r\n#Format" << false << "x\\r\\n#Format" << "x\r\n#Format";
         QTest::newRow("other control") << QStringLiteral("a\x01\tb\x7f") << false << "a\\x01\\tb\\x7f"
                                        << QStringLiteral("a\x01\tb\x7f");
