@@ -76,7 +76,7 @@ void TsvFormAbout::dialogsResized()
     if (!Viewport3D1)
         return;
     Viewport3D1->setGeometry(pDialogs->rect().adjusted(4, 4, -4, -4));
-    LabelVersion->setGeometry(0, kTitleTop + kTitleHeight - 10, Viewport3D1->width(), 18);
+    LabelVersion->setGeometry(0, kTitleTop + kTitleHeight - 14, Viewport3D1->width(), 18);
 }
 
 void TsvFormAbout::showEvent(QShowEvent *event)
