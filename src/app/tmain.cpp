@@ -12,8 +12,10 @@
 #include "panel/servopanel.h"
 #include "storage/storagefeature.h"
 #include "ui/designed.h"
+#include "ui/listgrid.h"
 #include "ui/messagelayer.h"
 #include "ui/msgtaost.h"
+#include "ui/panecycle.h"
 #include "ui/texttable.h"
 #include "update/helpfeature.h"
 
@@ -78,6 +80,9 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
     column->addWidget(statusBar);
     setCentralWidget(client);
     pMsg = new MessageLayer(this);
+    // F6 and Shift+F6 between the panel, the list, its command bar and the tool bar.
+    new PaneCycle(this, {m_panelFeature->panel(), m_editor->commandGrid(),
+                         m_editor->commandTab()->findChild<QWidget *>(name("Layoutcmdbar")), ToolBar1});
 
     connect(&m_link, &BoardLink::mustLink, this, [this] { ShowTaost(LangString(name("Tmain.MustLink")), 2); });
     connect(&m_link, &BoardLink::liveSendHeld, this,
@@ -213,7 +218,8 @@ QWidget *Tmain::buildCentral()
     TabControl1->tabBar()->setFixedHeight(24);
     TabControl1->addTab(m_editor->commandTab(), Designed::caption(name("Tabcmd"), QStringLiteral("动作列表")));
     TabControl1->addTab(m_storage->fileTab(), Designed::caption(name("Tabfile"), QStringLiteral("文件")));
-    TabControl1->setMinimumHeight(80); // the tab area never collapses below this
+    // No fixed minimum: the tab area takes what its pages need, the list's three rows
+    // among them.
 
     auto *splitter = m_splitter = new QSplitter(Qt::Vertical);
     splitter->setObjectName(name("Splitter"));

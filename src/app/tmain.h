@@ -79,9 +79,11 @@ public:
 
     // A logout or Ctrl+C: the window closes without asking about unsaved work.
     void closeWithoutAsking();
+    void closeForRestart(const std::function<bool()> &startNext) override;
 
 signals:
-    // The window was closed by its close box or a termination signal; the app ends.
+    // The window was closed (its close box, File > Exit, a restart, a termination
+    // signal); the app ends.
     void closed();
 
 protected:
@@ -117,7 +119,7 @@ private:
     Settings m_settings;
     HeldSettings m_held;
     BoardLink m_link;
-    bool m_exiting = false;      // File > Exit: no save at shutdown
+    bool m_shutdownSaved = false; // saved for a restart: the close neither asks nor saves again
     bool m_closeSettled = false; // unsaved work saved or given up: the close goes ahead
     QTimer Timer1;          // the first-run check
 

@@ -82,11 +82,20 @@ void Tmain::FormClose()
 
 void Tmain::MenuexitClick()
 {
-    // Ends without the save that closing the window does; exit() rather than quit(),
-    // which would close the window the normal way first.
-    settleFeatures(0, [this] {
-        m_exiting = true;
-        QCoreApplication::exit(0);
+    // Exit is closing the window: the same questions, the same save.
+    close();
+}
+
+void Tmain::closeForRestart(const std::function<bool()> &startNext)
+{
+    settleFeatures(0, [this, startNext] {
+        FormClose();
+        // The new program reads the settings just saved; nothing is written after it
+        // has started. When it could not start, this window stays.
+        if (!startNext())
+            return;
+        m_shutdownSaved = true;
+        close();
     });
 }
 
@@ -107,7 +116,7 @@ void Tmain::closeWithoutAsking()
 
 void Tmain::closeEvent(QCloseEvent *event)
 {
-    if (!m_closeSettled && !m_exiting) {
+    if (!m_closeSettled && !m_shutdownSaved) {
         // Settled at once when nothing asks; after a question the window is closed
         // again, since a close() from inside this handler would be ignored.
         auto later = std::make_shared<bool>(false);
@@ -125,7 +134,7 @@ void Tmain::closeEvent(QCloseEvent *event)
         }
         m_closeSettled = true;
     }
-    if (!m_exiting)
+    if (!m_shutdownSaved)
         FormClose();
     m_linkFeature->shutdown();
     event->accept();

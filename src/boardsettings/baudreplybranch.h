@@ -8,7 +8,8 @@
 
 // The board's answer to a baud command: "Baud" k "+" rate "+OK". It counts only while
 // the options dialog is open, and acts once its "+OK" has arrived, so a reply split
-// across two reads still yields the whole rate.
+// across two reads still yields the whole rate. Several replies in one read are each
+// taken.
 class BaudReplyBranch final : public ReplyBranch
 {
 public:

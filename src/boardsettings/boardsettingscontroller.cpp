@@ -24,6 +24,7 @@ BoardSettingsController::BoardSettingsController(Host host, QObject *parent)
 {
     SettingsReadBranch::Hooks read;
     read.completed = [this](const QStringList &entries) { snapshotCompleted(entries); };
+    read.noSettings = [this] { notify(toast("TsvFormOptions.ReadSetNoSettings", 3)); };
     read.timedOut = [this] { notify(toast("TsvFormOptions.ReadSetTimeOut", 3)); };
     read.tooLong = [this] { notify(toast("TsvFormOptions.ReadSetTooLong", 3)); };
     read.nowMs = m_host.nowMs;
@@ -166,7 +167,9 @@ void BoardSettingsController::snapshotCompleted(const QStringList &entries)
 OptionsRules::OptionsView BoardSettingsController::optionsAtOpening() const
 {
     const BoardIdentity id = m_host.identity ? m_host.identity() : BoardIdentity{};
-    return OptionsRules::atOpening(m_host.settings.held(), id.boardtype, id.firmwareversion);
+    OptionsRules::OptionsView view = OptionsRules::atOpening(m_host.settings.held(), id.boardtype, id.firmwareversion);
+    view.servoMode = OptionsRules::servoMode(m_host.settings.value(Settings::kServoMode));
+    return view;
 }
 
 void BoardSettingsController::baudClick(int uart, const QString &rate)
@@ -192,8 +195,13 @@ void BoardSettingsController::baudReplied(int uart, const QString &rateText)
 
 void BoardSettingsController::servoModeClick(int degrees)
 {
-    if (const QString command = Protocol::ServoMode(degrees); !command.isEmpty())
-        send(command);
+    const QString command = Protocol::ServoMode(degrees);
+    // The board never reports the mode: the dialog shows the one last sent. Without a
+    // link nothing is sent (and the toast says so), so nothing is stored either.
+    if (command.isEmpty() || (m_host.linkIsOpen && !m_host.linkIsOpen()))
+        return;
+    send(command);
+    notify(m_host.settings.write({{Settings::kServoMode, QString::number(degrees)}}));
 }
 
 void BoardSettingsController::resetallservoClick()

@@ -63,6 +63,7 @@ public:
     // Options dialog.
     OptionsRules::OptionsView optionsAtOpening() const;
     void baudClick(int uart, const QString &rate);
+    // Sends the mode and stores it for the dialog's next opening.
     void servoModeClick(int degrees);
     void resetallservoClick();
     void usbToUartClick(int uart);

@@ -69,6 +69,12 @@ OptionsView atOpening(const HeldSettings &held, const QString &boardtype, const 
     return v;
 }
 
+int servoMode(const QString &stored)
+{
+    const int degrees = wholeNumber(stored).value_or(0);
+    return degrees == 180 || degrees == 270 || degrees == 360 ? degrees : 0;
+}
+
 std::optional<Refusal> check(const HostOptions &options)
 {
     if (const auto delay = wholeNumber(options.delaySend); !delay || *delay < 10 || *delay > 500)

@@ -38,10 +38,13 @@ struct OptionsView
     bool buzzerDisabled = false;  // FMQ is "0"
     bool busServoSection = false;
     bool usbToUart = false;
+    int servoMode = 0;            // the mode last sent (180, 270, 360); 0 for none
 
     bool operator==(const OptionsView &) const = default;
 };
 OptionsView atOpening(const HeldSettings &held, const QString &boardtype, const QString &firmwareversion);
+// The stored servo mode as the dialog ticks it: 180, 270 or 360, anything else 0.
+int servoMode(const QString &stored);
 
 // The host options as the dialog's boxes hold them when it closes.
 struct HostOptions

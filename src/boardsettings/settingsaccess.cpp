@@ -18,6 +18,11 @@ std::optional<Notice> SettingsAccess::write(const Values &values) const
         QStringLiteral("Tmain.SettingsWriteFailed"), {m_file->file().path(), m_file->lastError()}, 3};
 }
 
+QString SettingsAccess::value(const QString &key) const
+{
+    return m_file ? m_file->value(key) : Settings::defaultValue(key);
+}
+
 QStringList SettingsAccess::full(const QStringList &held, const QStringList &keys)
 {
     QStringList values = held.mid(0, keys.size());

@@ -29,6 +29,8 @@ public:
     // Writes the values to config.ini in one atomic replacement of the file; a notice
     // naming the file and the reason when that failed.
     std::optional<Notice> write(const Values &values) const;
+    // A key of config.ini as it stands now, its default when missing.
+    QString value(const QString &key) const;
 
     // A held key list (rates or key commands) in full: an entry that was never loaded
     // reads as its key's default.

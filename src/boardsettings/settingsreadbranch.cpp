@@ -20,6 +20,7 @@ void SettingsReadBranch::start(ReceiveState &state)
     m_linesSize = 0;
     state.readsetbtn = true;
     m_active = true;
+    m_started = false;
     m_left = state.usbrxdata;
     m_lastData = now();
 }
@@ -74,6 +75,7 @@ ReplyBranch::Flow SettingsReadBranch::run(ReceiveState &state)
         if (end >= 0) {
             text.remove(start, end + Protocol::kLineEnd.size() - start);
             m_lines.append(QStringLiteral("[Config]"));
+            m_started = true;
         }
     }
 
@@ -94,8 +96,12 @@ ReplyBranch::Flow SettingsReadBranch::run(ReceiveState &state)
         finish(state);
         const QStringList entries = std::exchange(m_lines, {});
         m_linesSize = 0;
-        if (m_hooks.completed)
+        if (!m_started) {
+            if (m_hooks.noSettings)
+                m_hooks.noSettings();
+        } else if (m_hooks.completed) {
             m_hooks.completed(entries);
+        }
         return Flow::Continue;
     }
 

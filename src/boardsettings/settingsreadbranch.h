@@ -11,12 +11,15 @@
 // line is taken off the receive text and rewritten as INI lines, so the reply may come
 // in any number of pieces. A read whose closing line never comes ends after kSilence
 // without new data, so a later, unrelated "End" cannot complete it with stale lines.
+// A reply that closes without a "#Start" line holds no settings block: it is reported
+// and taken for nothing, so it cannot reset every value to its default.
 class SettingsReadBranch final : public ReplyBranch
 {
 public:
     struct Hooks
     {
         std::function<void(const QStringList &entries)> completed; // the snapshot, closing line included
+        std::function<void()> noSettings; // closed without a "#Start" line
         std::function<void()> timedOut;
         std::function<void()> tooLong; // more than kMaxText before the closing line
         std::function<qint64()> nowMs; // a monotonic clock; steady_clock if unset
@@ -50,6 +53,7 @@ private:
     QStringList m_lines;
     qsizetype m_linesSize = 0; // characters in m_lines
     bool m_active = false;
+    bool m_started = false; // the "#Start" line has come
     QString m_left;        // the receive text as this branch left it
     qint64 m_lastData = 0; // when new data last came
 };

@@ -3,6 +3,9 @@
 #include "settings/settings.h"
 #include "ui/buttonstyle.h"
 #include "ui/languagepass.h"
+#include "ui/messagelayer.h"
+#include "ui/texttable.h"
+#include "ui/tmsgframe.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -104,11 +108,13 @@ TsvFormOptions::TsvFormOptions(MessageLayer *layer, const QString &language,
         modes->addWidget(b);
         connect(b, &QRadioButton::clicked, this, [this, degrees] { emit servoModeClicked(degrees); });
     }
+    if (QAbstractButton *stored = m_modes->button(view.servoMode))
+        stored->setChecked(true);
     modes->addStretch();
     servo->addLayout(modes);
     resetallservo = new QPushButton(QStringLiteral("将所有舵机恢复出厂设置"), RecUartServo);
     resetallservo->setObjectName(QStringLiteral("resetallservo"));
-    connect(resetallservo, &QPushButton::clicked, this, &TsvFormOptions::resetallservoClicked);
+    connect(resetallservo, &QPushButton::clicked, this, &TsvFormOptions::resetallservoClick);
     servo->addWidget(resetallservo, 0, Qt::AlignLeft);
     RecUartServo->setVisible(view.busServoSection);
     column->addWidget(RecUartServo);
@@ -170,6 +176,19 @@ QWidget *TsvFormOptions::buildRateGroup(int uart, QWidget *parent)
     }
     layout->setColumnStretch(column, 1);
     return row;
+}
+
+void TsvFormOptions::resetallservoClick()
+{
+    // It erases every servo's own settings: asked first, "No" the answer Enter gives.
+    QPointer<TsvFormOptions> self(this);
+    fxMessageDlg(static_cast<MessageLayer *>(parentWidget()),
+                 TextTable::builtIn().LangString(QStringLiteral("TsvFormOptions.ResetAllServosAsk"), m_language),
+                 TMsgDlgType::mtWarning, msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbNo,
+                 [self](TMsgDlgBtn answer) {
+                     if (self && answer == TMsgDlgBtn::mbYes)
+                         emit self->resetallservoClicked();
+                 });
 }
 
 void TsvFormOptions::dialogsResized()

@@ -39,6 +39,8 @@ public:
     // The close cross and "OK": ask for the host options to be saved (closeRequested).
     void btExitClick() override;
     void setbtnokClick();
+    // Asks before the factory reset of every servo goes out (resetallservoClicked).
+    void resetallservoClick();
     // The answers to closeRequested.
     void acceptClose();
     void refuse(OptionsRules::Box box);

@@ -151,6 +151,9 @@ void LinkFeature::SetLanguage(const LanguagePass &pass)
     LabelDemo->setText(m_host.LangString(QStringLiteral("Tmain.DemoBoard")));
     // The window's pass gives the connect button its "Connect" row; keep it true to the link.
     applyButtonLook(m_host.link().isOpen());
+    // A version on show is worded anew.
+    if (!Labelver->text().isEmpty())
+        applyIdentity(m_host.link().identity());
 }
 
 void LinkFeature::applyButtonLook(bool connected)

@@ -21,6 +21,7 @@ const QString Settings::kDonotTipAGF = QStringLiteral("DonotTipAGF");
 const QString Settings::kFMQ = QStringLiteral("FMQ");
 const QString Settings::kServoAngle = QStringLiteral("ServoAngle");
 const QString Settings::kServoShowAngle = QStringLiteral("ServoShowAngle");
+const QString Settings::kServoMode = QStringLiteral("ServoMode");
 const QString Settings::kFileList = QStringLiteral("FileList");
 const QString Settings::kServoSet = QStringLiteral("ServoSet");
 const QString Settings::kReferPosition = QStringLiteral("ReferPosition");

@@ -90,6 +90,8 @@ public:
     static const QString kFMQ;
     static const QString kServoAngle;
     static const QString kServoShowAngle;
+    // The bus servos' working mode last sent from the options dialog: 180, 270 or 360.
+    static const QString kServoMode;
     static const QString kFileList;
     static const QString kServoSet;
     static const QString kReferPosition;

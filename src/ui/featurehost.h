@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
+
+#include <functional>
 
 class BoardLink;
 class MessageLayer;
@@ -8,7 +11,6 @@ class PanelFeature;
 class ProgressDisplay;
 class QAction;
 class QLabel;
-class QWidget;
 class Settings;
 struct HeldSettings;
 
@@ -67,4 +69,13 @@ public:
     virtual void showCommandTab() = 0;
     // The window's first-run check, shortly after the start, has yet to run.
     virtual bool firstRunCheckPending() const = 0;
+    // Settles the close as closing the window does (unsaved work asked about, the
+    // settings saved), then runs startNext; when that returns true the window closes
+    // without saving again. Kept work (Cancel) runs nothing. A host with nothing to
+    // settle starts at once.
+    virtual void closeForRestart(const std::function<bool()> &startNext)
+    {
+        if (startNext())
+            window()->close();
+    }
 };

@@ -61,6 +61,13 @@ ListGrid::ListGrid(QWidget *parent)
     setPalette(p);
 }
 
+QSize ListGrid::minimumSizeHint() const
+{
+    const int frame = 2 * frameWidth();
+    const int rows = horizontalHeader()->minimumHeight() + kMinimumRows * verticalHeader()->defaultSectionSize();
+    return {QTableView::minimumSizeHint().width(), rows + frame};
+}
+
 void ListGrid::setModel(QAbstractItemModel *model)
 {
     QTableView::setModel(model);

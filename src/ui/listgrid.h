@@ -6,7 +6,8 @@
 
 // A two-column list grid: whole rows selected and still shown as selected without
 // the focus, fixed 20-pixel rows, a 24-pixel header, grid lines, no resizing or moving
-// of columns, and a last column that fills the width less the first column and 25.
+// of columns, a last column that fills the width less the first column and 25, and
+// never less room than three rows.
 class ListGrid final : public QTableView
 {
     Q_OBJECT
@@ -16,6 +17,10 @@ public:
     explicit ListGrid(QWidget *parent = nullptr);
 
     void setModel(QAbstractItemModel *model) override;
+    // Room for the header and kMinimumRows rows: a grid squeezed to its minimum still
+    // shows some of its list.
+    QSize minimumSizeHint() const override;
+    static constexpr int kMinimumRows = 3;
     // Width of the first column; the second follows it.
     void setFirstColumnWidth(int width);
     void RecalcColumnWidth();

@@ -2,6 +2,7 @@
 
 #include "closecross.h"
 #include "dialogpicture.h"
+#include "languagepass.h"
 #include "messagelayer.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ bool isPressKey(const QKeyEvent *event)
 
 TMsgFrame::TMsgFrame(MessageLayer *layer)
     : DialogFrame(layer, QStringLiteral("TMsgFrame"), Look{kPanelSize, 0.1, true, 16, Qt::black, Qt::white})
+    , m_language(layer->language())
 {
     setStyleSheet(QString::fromLatin1(kStyleSheet));
     btExit->setProperty(kTag, int(TMsgDlgBtn::mbOK));
@@ -227,6 +229,8 @@ void TMsgFrame::SetButtons(TMsgDlgButtons Value)
         connect(b, &QPushButton::clicked, this, [this, b] { ButtonClick(b); });
         ++n;
     }
+    // Yes, No, Cancel … in the window's language.
+    LanguagePass(QStringLiteral("TMsgFrame"), m_language).applyToControls(pButtons);
     pExit->setVisible(n == 0);
     hsbbuttons->setVisible(n > 0);
     if (n > 0) {

@@ -91,6 +91,7 @@ private:
     TfxInputOkProc FOkProc;
     TfxInputCloseDialogProc FCloseDialogProc;
 
+    QString m_language; // the window's, for the buttons' captions
     QString m_msg;
     int m_oneLineWidth = 0;
     MessagePlacement m_placement = MessagePlacement::Fill;

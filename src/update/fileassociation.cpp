@@ -21,20 +21,22 @@ namespace {
 
 const QString kIconResource = QStringLiteral(":/update/korvand.svg");
 
-QString describe(const QString &path, const QString &reason)
+FileAssociation::Result failure(const QString &path, const QString &reason)
 {
-    return QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+    return {false, QFileInfo(path).fileName() + QStringLiteral(": ") + reason,
+            QDir::toNativeSeparators(QFileInfo(path).absolutePath())};
 }
 
-// Replaces path in one step; empty on success, else the reason.
-QString writeFile(const QString &path, const QByteArray &bytes)
+// Replaces path in one step; ok, or the reason and the folder.
+FileAssociation::Result writeFile(const QString &path, const QByteArray &bytes)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return describe(QFileInfo(path).absolutePath(), QStringLiteral("cannot create the folder"));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return {false, QStringLiteral("the folder cannot be created"), QDir::toNativeSeparators(folder)};
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return describe(path, out.errorString());
-    return {};
+        return failure(path, out.errorString());
+    return {true, {}, {}};
 }
 
 // "a;b;" with entry first and no second copy of it.
@@ -162,22 +164,18 @@ QString FileAssociation::desktopEntry(const QString &executable)
 
 FileAssociation::Result FileAssociation::registerForUser(const QString &executable, const QString &language)
 {
-    const auto failed = [](const QString &reason) {
-        return Result{false, QStringLiteral("Tmain.FileAssociationsAdmin"), reason};
-    };
     if (execArgument(executable).isEmpty())
-        return failed(describe(executable, QStringLiteral("the path holds a control character")));
+        return failure(executable, QStringLiteral("the program's path holds a control character"));
     const QString description = TextTable::builtIn().LangString(QStringLiteral("Tmain.KorvandFile"), language);
 
-    if (QString reason = writeFile(iconPath(), iconSvg()); !reason.isEmpty())
-        return failed(reason);
-    if (QString reason = writeFile(mimePackagePath(), mimeXml(description).toUtf8()); !reason.isEmpty())
-        return failed(reason);
-    if (QString reason = writeFile(desktopEntryPath(), desktopEntry(executable).toUtf8());
-        !reason.isEmpty())
-        return failed(reason);
-    if (QString reason = writeMimeApps(); !reason.isEmpty())
-        return failed(reason);
+    if (Result written = writeFile(iconPath(), iconSvg()); !written.ok)
+        return written;
+    if (Result written = writeFile(mimePackagePath(), mimeXml(description).toUtf8()); !written.ok)
+        return written;
+    if (Result written = writeFile(desktopEntryPath(), desktopEntry(executable).toUtf8()); !written.ok)
+        return written;
+    if (Result written = writeMimeApps(); !written.ok)
+        return written;
 
     m_pending = {{QStringLiteral("update-mime-database"), m_folders.dataHome + QStringLiteral("/mime")},
                  {QStringLiteral("update-desktop-database"), m_folders.dataHome + QStringLiteral("/applications")}};
@@ -186,7 +184,7 @@ FileAssociation::Result FileAssociation::registerForUser(const QString &executab
     return Result{true, {}, {}};
 }
 
-QString FileAssociation::writeMimeApps() const
+FileAssociation::Result FileAssociation::writeMimeApps() const
 {
     const QString path = mimeAppsPath();
     CSimpleIniA ini;
@@ -195,10 +193,10 @@ QString FileAssociation::writeMimeApps() const
     QFile in(path);
     if (in.exists()) {
         if (!in.open(QIODevice::ReadOnly))
-            return describe(path, in.errorString());
+            return failure(path, in.errorString());
         const QByteArray text = in.readAll();
         if (ini.LoadData(text.constData(), size_t(text.size())) < 0)
-            return describe(path, QStringLiteral("not a key file"));
+            return failure(path, QStringLiteral("not a key file"));
     }
     const QByteArray type = QString(kMimeType).toUtf8();
     const QString desktopId = kDesktopId;

@@ -34,8 +34,8 @@ public:
     struct Result
     {
         bool ok = false;
-        QString messageKey; // Tmain.FileAssociationsAdmin when a file could not be written
-        QString reason;     // the file and the system's reason
+        QString reason; // why: the file and the system's reason
+        QString folder; // where it could not be written
     };
 
     explicit FileAssociation(Folders folders, QObject *parent = nullptr);
@@ -65,7 +65,7 @@ signals:
     void refreshed();
 
 private:
-    QString writeMimeApps() const;
+    Result writeMimeApps() const;
     void runNext();
 
     Folders m_folders;

@@ -2,6 +2,7 @@
 
 #include "settings/settings.h"
 #include "ui/featurehost.h"
+#include "ui/tmsgframe.h"
 #include "update/tsvformabout.h"
 #include "update/updateversion.h"
 
@@ -81,8 +82,11 @@ bool HelpFeature::OpenWebPage(const QString &address)
     const QUrl url = WebPages::openableUrl(address);
     if (url.isEmpty())
         return false;
-    // Whatever the desktop then reports is its own affair.
-    m_process.openUrl(url);
+    // Without a browser the user still gets the address, to open elsewhere (Ctrl+C
+    // copies it); whatever a started browser reports is its own affair.
+    if (!m_process.openUrl(url))
+        fxMessageDlg(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.NoBrowser")).arg(url.toString()),
+                     TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbOK}), TMsgDlgBtn::mbOK);
     return true;
 }
 
@@ -124,9 +128,13 @@ TsvFormAbout *HelpFeature::ShowAbout()
 void HelpFeature::MenufileguanlianClick()
 {
     const FileAssociation::Result result = m_association.registerForUser(m_process.executable, m_host.language());
-    if (result.ok)
+    if (result.ok) {
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.FileAssociationsOK")), kToastSeconds);
         return;
-    m_host.ShowTaost(m_host.LangString(result.messageKey) + u'\n' + result.reason, kToastSeconds);
+    }
+    fxMessageDlg(m_host.messageLayer(),
+                 m_host.LangString(QStringLiteral("Tmain.FileAssociationsFailed")).arg(result.reason, result.folder),
+                 TMsgDlgType::mtError, msgDlgButtons({TMsgDlgBtn::mbOK}), TMsgDlgBtn::mbOK);
 }
 
 void HelpFeature::MenuUpdateClick()
@@ -152,7 +160,7 @@ TsvFormUpdate *HelpFeature::ShowUpdate(bool visible)
     TsvFormUpdate::Host host;
     host.language = m_host.language();
     host.config = updateConfig();
-    // The new program is running: this one closes the normal way, saving its settings.
-    host.restart = [this] { m_host.window()->close(); };
+    // The close is settled first (questions, settings), then the new program starts.
+    host.restart = [this](const std::function<bool()> &startNew) { m_host.closeForRestart(startNew); };
     return ::ShowUpdate(m_host.messageLayer(), std::move(host), visible);
 }

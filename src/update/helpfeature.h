@@ -43,6 +43,7 @@ public:
     void setHomeLabel(QLabel *label);
 
     // Hands an http or https address to the desktop; anything else is not opened.
+    // When no browser can take it, a message shows the address.
     bool OpenWebPage(const QString &address);
     void softhelpClick();
     void hardhelpClick();
@@ -52,7 +53,8 @@ public:
     void MenuaboutClick();
     TsvFormAbout *ShowAbout();
 
-    // Registers ".kvx" for the user; a toast with the reason when that fails.
+    // Registers ".kvx" for the user: a toast says it is done, a message box gives the
+    // reason and the folder when it failed.
     void MenufileguanlianClick();
 
     // Nothing until the window's first-run check has run.

@@ -1,8 +1,10 @@
 #include "tsvformabout.h"
 
 #include "aboutcube.h"
+#include "updateversion.h"
 #include "ui/messagelayer.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -39,6 +41,11 @@ TsvFormAbout::TsvFormAbout(MessageLayer *layer)
     Viewport3D1->setObjectName(QStringLiteral("Viewport3D1"));
     Viewport3D1->setMouseTracking(true);
     Viewport3D1->installEventFilter(this);
+    LabelVersion = new QLabel(QStringLiteral("V") + UpdateVersion::FileVersionText(), Viewport3D1);
+    LabelVersion->setObjectName(QStringLiteral("LabelVersion"));
+    LabelVersion->setAlignment(Qt::AlignCenter);
+    LabelVersion->setTextInteractionFlags(Qt::TextSelectableByMouse); // to quote in a report
+    LabelVersion->setStyleSheet(QStringLiteral("color: #dddddd; font-size: 13px;"));
 
     m_tick.setInterval(kFrameMs);
     connect(&m_tick, &QTimer::timeout, Viewport3D1, qOverload<>(&QWidget::update));
@@ -66,8 +73,10 @@ void TsvFormAbout::btExitClick()
 
 void TsvFormAbout::dialogsResized()
 {
-    if (Viewport3D1)
-        Viewport3D1->setGeometry(pDialogs->rect().adjusted(4, 4, -4, -4));
+    if (!Viewport3D1)
+        return;
+    Viewport3D1->setGeometry(pDialogs->rect().adjusted(4, 4, -4, -4));
+    LabelVersion->setGeometry(0, kTitleTop + kTitleHeight - 14, Viewport3D1->width(), 18);
 }
 
 void TsvFormAbout::showEvent(QShowEvent *event)

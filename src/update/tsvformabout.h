@@ -6,8 +6,10 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
-// The about frame: the program's name over a turning, lit cube and the tilted word
-// "KORVAND" in a gold glow, all drawn by the program itself. The cube turns only
+class QLabel;
+
+// The about frame: the program's name and version over a turning, lit cube and the
+// tilted word "KORVAND" in a gold glow, all drawn by the program itself. The cube turns only
 // while the frame is on screen; a closed frame is gone and costs nothing.
 class TsvFormAbout final : public DialogFrame
 {
@@ -22,6 +24,8 @@ public:
     void btExitClick() override;
 
     QWidget *scene() const { return Viewport3D1; }
+    // "V" and the program's four-number version, under the name.
+    QLabel *versionLabel() const { return LabelVersion; }
     bool animating() const { return m_tick.isActive(); }
     bool cubeHovered() const { return m_hovered; }
     // 0 for the tomato-red material, 1 for red under the mouse.
@@ -43,6 +47,7 @@ private:
     void updateTick();
 
     QWidget *Viewport3D1 = nullptr;
+    QLabel *LabelVersion = nullptr;
     QElapsedTimer m_clock;    // the turn's time, since Create
     QTimer m_tick;            // one repaint per frame while shown
     QVariantAnimation m_colour; // tomato to red and back, 0.2 s

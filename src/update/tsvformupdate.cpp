@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -127,10 +128,7 @@ TsvFormUpdate::TsvFormUpdate(MessageLayer *layer, Host host, bool visible)
 
     connect(&m_process, &UpdateProcess::changed, this, &TsvFormUpdate::SetUpdateState);
     connect(&m_process, &UpdateProcess::progress, this, &TsvFormUpdate::ShowProgress);
-    connect(&m_process, &UpdateProcess::restarting, this, [this] {
-        if (m_host.restart)
-            m_host.restart();
-    });
+    connect(&m_process, &UpdateProcess::readyToRestart, this, &TsvFormUpdate::requestRestart);
 
     dialogsResized();
     SetLanguage(m_host.language);
@@ -305,9 +303,12 @@ void TsvFormUpdate::SetUpdateState()
     ShowTab(page(state));
     m_detail->setText(m_process.detail());
     BtnClose->setEnabled(state != TsvUpdateState::usUpdate);
-    BtnUpdate->setVisible(retry || state == TsvUpdateState::usInfo);
+    const bool restart = state == TsvUpdateState::usUpdateOK && m_process.restartOffered();
+    BtnUpdate->setVisible(retry || restart || state == TsvUpdateState::usInfo);
     if (retry)
         BtnUpdate->setText(LangString(QStringLiteral("TsvFormUpdate.Retry")));
+    else if (restart)
+        BtnUpdate->setText(LangString(QStringLiteral("TsvFormUpdate.Restart")));
 
     switch (state) {
     case TsvUpdateState::usCheck:
@@ -352,6 +353,14 @@ void TsvFormUpdate::SetUpdateState()
     }
 }
 
+void TsvFormUpdate::requestRestart()
+{
+    if (!m_host.restart)
+        return;
+    QPointer<TsvFormUpdate> self(this);
+    m_host.restart([self] { return self && self->m_process.startNewProgram(); });
+}
+
 void TsvFormUpdate::ShowProgress(qint64 position, qint64 size)
 {
     if (m_process.state() != TsvUpdateState::usDown || size <= 0)
@@ -380,6 +389,9 @@ void TsvFormUpdate::BtnUpdateClick()
         break;
     case TsvUpdateState::usDown:
         m_process.RetryDownload();
+        break;
+    case TsvUpdateState::usUpdateOK:
+        m_process.RestartProgram();
         break;
     default:
         break;

@@ -16,7 +16,7 @@ class QStackedWidget;
 
 // The update frame: checks the maker's signed update list at once, shows the notes
 // of a newer version, downloads it with progress, verifies and installs it, then the
-// program restarts. The work is the UpdateProcess it owns; closing the frame stops it
+// program restarts once its close is settled. The work is the UpdateProcess it owns; closing the frame stops it
 // and leaves no partial file.
 class TsvFormUpdate final : public DialogFrame
 {
@@ -29,8 +29,9 @@ public:
     {
         QString language;
         UpdateProcess::Config config;
-        // The new program is running: end this one.
-        std::function<void()> restart;
+        // The new program stands in place: settle this one's close (unsaved work, its
+        // settings), then call startNew, and end when it returns true.
+        std::function<void(const std::function<bool()> &startNew)> restart;
     };
 
     static TsvFormUpdate *CurrentUpdateFrame() { return current<TsvFormUpdate>(); }
@@ -70,6 +71,7 @@ private:
     void ShowTab(QWidget *page);
     void ShowProgress(qint64 position, qint64 size);
     void ShowFrameTimerTimer();
+    void requestRestart();
     void paintLeft();
     QString LangString(const QString &key) const;
 

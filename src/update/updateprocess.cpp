@@ -91,7 +91,8 @@ void UpdateProcess::transferFinished(bool ok)
         const QString detail = transferDetail(m_transfer);
         if (fetch == Fetch::File)
             return downloadFailed(QStringLiteral("TsvFormUpdate.DownloadFailed"), detail);
-        return SetUpdateState(TsvUpdateState::usCheck, QStringLiteral("TsvFormUpdate.DownloadFailed"), true, detail);
+        // Only the list or its signature was being fetched: the check failed.
+        return SetUpdateState(TsvUpdateState::usCheck, QStringLiteral("TsvFormUpdate.CheckFailed"), true, detail);
     }
     switch (fetch) {
     case Fetch::List:
@@ -196,10 +197,28 @@ void UpdateProcess::InstallUpdate()
     if (!outcome.ok)
         return SetUpdateState(TsvUpdateState::usInstallFailed, QStringLiteral("TsvFormUpdate.InstallFailed"), false,
                               outcome.detail);
+    m_installed = true;
+    SetUpdateState(TsvUpdateState::usUpdateOK, QStringLiteral("TsvFormUpdate.Installed"));
+    emit readyToRestart();
+}
+
+void UpdateProcess::RestartProgram()
+{
+    if (m_installed)
+        emit readyToRestart();
+}
+
+bool UpdateProcess::startNewProgram()
+{
     // Only a program that now stands in place is started.
-    if (!m_config.startProgram(m_config.executable, m_config.arguments))
-        return SetUpdateState(TsvUpdateState::usUpdateOK, QStringLiteral("TsvFormUpdate.RestartFailed"), false,
-                              m_config.executable);
+    if (!m_installed)
+        return false;
+    if (!m_config.startProgram(m_config.executable, m_config.arguments)) {
+        SetUpdateState(TsvUpdateState::usUpdateOK, QStringLiteral("TsvFormUpdate.RestartFailed"), false,
+                       m_config.executable);
+        return false;
+    }
+    m_installed = false;
     SetUpdateState(TsvUpdateState::usUpdateOK, QStringLiteral("TsvFormUpdate.UpgradeSuccess"));
-    emit restarting();
+    return true;
 }

@@ -54,12 +54,19 @@ public:
     // Fetches and checks the list; ends in usUpdateOK, usInfo, usPackaged, or usCheck
     // with Retry offered.
     void CheckUpdate();
-    // In usInfo: downloads, verifies and installs the list's file, then restarts.
+    // In usInfo: downloads, verifies and installs the list's file, then asks for the
+    // restart (readyToRestart).
     void StartDownload();
     // After a failed or refused download: the same file again, from its start.
     void RetryDownload();
     // Stops whatever runs and removes the partial download; no signal follows.
     void cancel();
+    // The new program stands in place but has not been started: asks again for the
+    // restart that the window's close settles first.
+    void RestartProgram();
+    // Starts the installed program; false, with the state saying so, when it does not
+    // start or nothing was installed.
+    bool startNewProgram();
 
     TsvUpdateState state() const { return m_state; }
     // The message key of the current page's hint (TsvFormUpdate.…).
@@ -68,6 +75,8 @@ public:
     const QString &detail() const { return m_detail; }
     // The button offers Retry (a failed check or download).
     bool retryOffered() const { return m_retry; }
+    // The button offers Restart: installed, and not yet started.
+    bool restartOffered() const { return m_installed; }
     bool NewUpgrade() const { return m_newUpgrade; }
     bool busy() const;
     const TUpdateInfo &updateInfo() const { return FUpdateInfo; }
@@ -78,8 +87,9 @@ signals:
     // The state, the hint, the detail or the Retry offer changed.
     void changed();
     void progress(qint64 position, qint64 size);
-    // The new program was started; the running one should end now.
-    void restarting();
+    // The new program stands in place: the window settles its close (unsaved work,
+    // settings), then calls startNewProgram() and ends.
+    void readyToRestart();
 
 private:
     enum class Fetch
@@ -113,4 +123,5 @@ private:
     QString m_detail;
     bool m_retry = false;
     bool m_newUpgrade = false;
+    bool m_installed = false; // swapped in, not yet started
 };

@@ -159,7 +159,11 @@ private slots:
         QFETCH(QString, changed);
         QCOMPARE(f.heldChanges(), changed.isEmpty() ? QStringList() : QStringList{changed});
         // A click changes the value in memory only; the dialog's close writes the file.
-        QVERIFY(!f.settings.fileExists());
+        // The servo mode, which the board never reports, is kept as it is sent.
+        if (what == u"mode")
+            QCOMPARE(f.config(QStringLiteral("ServoMode")), parts.at(1));
+        else
+            QVERIFY(!f.settings.fileExists());
     }
 
     void optionsCheck_data()

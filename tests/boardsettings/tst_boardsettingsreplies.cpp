@@ -99,9 +99,22 @@ private slots:
             << QStringList{"baud:4:256000", "toast:Tmain.SetOK"} << "";
         QTest::newRow("baud reply with the dialog closed is dropped")
             << "" << QStringList{"Baud1+9600+OK\r\n"} << QStringList{} << "";
-        QTest::newRow("two baud replies in one read: the lower UART acts")
+        // Clicks in quick succession are answered in one read: every answer counts, in
+        // the order it came, and a reply of another kind among them is kept.
+        QTest::newRow("two baud replies in one read: each acts, in order")
             << "O" << QStringList{"Baud3+19200+OK\r\nBaud1+9600+OK\r\n"}
-            << QStringList{"baud:1:9600", "toast:Tmain.SetOK"} << "";
+            << QStringList{"baud:3:19200", "baud:1:9600", "toast:Tmain.SetOK", "toast:Tmain.SetOK"} << "";
+        QTest::newRow("one UART twice in one read: the later rate comes last")
+            << "O" << QStringList{"Baud3+115200+OK\r\nBaud3+57600+OK\r\n"}
+            << QStringList{"baud:3:115200", "baud:3:57600", "toast:Tmain.SetOK", "toast:Tmain.SetOK"} << "";
+        QTest::newRow("a buzzer reply between baud replies is kept")
+            << "O" << QStringList{"Baud2+38400+OK\r\nFMQDISABLE\r\nBaud2+19200+OK\r\n"}
+            << QStringList{"baud:2:38400", "baud:2:19200", "toast:Tmain.SetOK", "toast:Tmain.SetOK",
+                           "toast:Tmain.FMQDISABLE"}
+            << "";
+        QTest::newRow("a second reply split off waits for its +OK")
+            << "O" << QStringList{"Baud4+128000+OK\r\nBaud1+19", "200+OK\r\n"}
+            << QStringList{"baud:4:128000", "baud:1:19200", "toast:Tmain.SetOK", "toast:Tmain.SetOK"} << "";
         QTest::newRow("a rate that no button offers still counts")
             << "O" << QStringList{"Baud1+4800+OK\r\n"} << QStringList{"baud:1:4800", "toast:Tmain.SetOK"}
             << "";

@@ -5,6 +5,7 @@
 #include "boardsettings/tsvformoptions.h"
 #include "boardsettingsfixture.h"
 #include "ui/closecross.h"
+#include "ui/tmsgframe.h"
 #include "support/layerwindow.h"
 
 #include <QCheckBox>
@@ -121,7 +122,6 @@ private slots:
         frame->modeButton(180)->click();
         frame->modeButton(270)->click();
         frame->modeButton(360)->click();
-        frame->resetButton()->click();
         frame->usbButton(2)->click();
         // On the box itself: the check box is wider than its caption.
         QTest::mouseClick(frame->buzzerBox(), Qt::LeftButton, {},
@@ -130,11 +130,61 @@ private slots:
         frame->readButton()->click();
         QCOMPARE(f.sent,
                  QStringList({"#Baud2=38400\r\n", "#Baud4=256000\r\n", "#Baud1=9600\r\n", "#255PMOD2\r\n",
-                              "#255PMOD0\r\n", "#255PMOD4\r\n", "#255PCLE\r\n", "#USB2U2\r\n",
+                              "#255PMOD0\r\n", "#255PMOD4\r\n", "#USB2U2\r\n",
                               "#FMQDISABLE\r\n", "#FMQENABLE\r\n", "#FRead-conf\r\n"}));
         QCOMPARE(f.heldValue(u"Baud2"_qs), u"38400"_qs);
         QCOMPARE(f.heldValue(u"FMQ"_qs), u"1"_qs);
-        QVERIFY(!f.settings.fileExists());
+    }
+
+    // The board never reports the servos' mode: the dialog shows the one last sent.
+    void servoModeShowsWhatWasSent()
+    {
+        OptionsFixture f;
+        QPointer<TsvFormOptions> frame = f.dialogs.ShowOptionsFrame();
+        frame->modeButton(270)->click();
+        frame->okButton()->click();
+        QTRY_VERIFY(!frame);
+        QCOMPARE(f.config(u"ServoMode"_qs), u"270"_qs);
+        frame = f.dialogs.ShowOptionsFrame();
+        QVERIFY(frame->modeButton(270)->isChecked());
+        QVERIFY(!frame->modeButton(180)->isChecked());
+
+        // Without a link nothing goes out and nothing is stored.
+        f.link = false;
+        frame->modeButton(360)->click();
+        QCOMPARE(f.sent, QStringList{"#255PMOD0\r\n"});
+        QCOMPARE(f.noticeKeys(), QStringList{"Tmain.MustLink"});
+        QCOMPARE(f.config(u"ServoMode"_qs), u"270"_qs);
+        frame->acceptClose();
+    }
+
+    // The factory reset erases every servo's settings: it goes out only once the user
+    // has said yes to a question naming that.
+    void factoryResetAsksFirst()
+    {
+        OptionsFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.window.main));
+        TsvFormOptions *frame = f.dialogs.ShowOptionsFrame();
+        const auto ask = [&] {
+            QTest::mouseClick(frame->resetButton(), Qt::LeftButton);
+            TMsgFrame *box = TMsgFrame::CurrentMsgFrame();
+            return box && box->isVisible() ? box : nullptr;
+        };
+        TMsgFrame *box = ask();
+        QVERIFY(box);
+        QVERIFY2(box->Msg().contains(u"factory settings"_qs), qPrintable(box->Msg()));
+        QVERIFY(f.sent.isEmpty());
+        QVERIFY(box->button(TMsgDlgBtn::mbNo)->hasFocus()); // Enter keeps the servos as they are
+        QTest::keyClick(box->button(TMsgDlgBtn::mbNo), Qt::Key_Return);
+        QTRY_VERIFY(!TMsgFrame::CurrentMsgFrame());
+        QVERIFY(f.sent.isEmpty());
+
+        box = ask();
+        QVERIFY(box);
+        box->button(TMsgDlgBtn::mbYes)->click();
+        QCOMPARE(f.sent, QStringList{"#255PCLE\r\n"});
+        QTRY_VERIFY(!TMsgFrame::CurrentMsgFrame());
+        frame->acceptClose();
     }
 
     void repliesTick()
@@ -226,10 +276,10 @@ private slots:
         QTest::newRow("zh-CN") << "zh-CN" << QStringList{"读取所有的设置", "确定",          "串口1波特率",
                                                          "串口4波特率",    "270度可控角度", "禁用蜂鸣器报警"};
         QTest::newRow("zh-TW") << "zh-TW" << QStringList{"讀取所有設定", "確定",          "序列埠1鮑率",
-                                                         "串口4波特率",  "270度可控角度", "停用蜂鳴器警報"};
+                                                         "序列埠4鮑率",  "270度可控角度", "停用蜂鳴器警報"};
         QTest::newRow("English") << "English"
                                  << QStringList{"Read the settings", "OK",          "UART 1 Baud",
-                                                "串口4波特率",       "270 Degrees", "Disable buzzer alarm"};
+                                                "UART 4 Baud",       "270 Degrees", "Disable buzzer alarm"};
     }
     void captions()
     {

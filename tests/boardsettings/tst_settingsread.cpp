@@ -118,9 +118,6 @@ private slots:
         QTest::newRow("keys beyond the 29 go to set.ini only")
             << QStringList{"#Start\r\n{\"Servo_Count\":\"32\",\"FMQ\":\"0\"}\r\n#End\r\n"}
             << QByteArray("[Config]\r\nServo_Count=32\r\nFMQ=0\r\n\r\n#End\r\n") << QStringList{"FMQ=0"};
-        QTest::newRow("no #Start line: every key takes its default")
-            << QStringList{"{\"Usart1_BaudRate\":\"115200\"}\r\n#End\r\n"}
-            << QByteArray("Usart1_BaudRate=115200\r\n\r\n#End\r\n") << QStringList{};
         QTest::newRow("Chinese in a value, in the board's code page")
             << QStringList{QString::fromUtf8("#Start\r\n{\"PS2_L_2\":\"#动作GC1\"}\r\n#End\r\n")}
             << QByteArray("[Config]\r\nPS2_L_2=#\xB6\xAF\xD7\xF7GC1\r\n\r\n#End\r\n")
@@ -145,6 +142,42 @@ private slots:
         QCOMPARE(values.size(), 29);
         QCOMPARE(values.first().first, QStringLiteral("Baud1"));
         QCOMPARE(values.last().first, QStringLiteral("Nrf24L12"));
+    }
+
+    // A reply without its "#Start" line holds no settings block: the values, config.ini
+    // and set.ini stay as they were, and the user is told.
+    void replyWithoutSettingsChangesNothing()
+    {
+        BoardSettingsFixture f;
+        f.hold(QStringLiteral("Baud1"), QStringLiteral("57600"));
+        f.hold(QStringLiteral("PS2_L_U"), QStringLiteral("#9GC9"));
+        QVERIFY(f.settings.setValues({{QStringLiteral("Baud1"), QStringLiteral("57600")},
+                                      {QStringLiteral("PS2_L_U"), QStringLiteral("#9GC9")}}));
+        QFile old(f.setIniPath());
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write(kSetIni) == kSetIni.size());
+        old.close();
+        const QByteArray configBefore = [&] {
+            QFile c(f.dir.filePath(QStringLiteral("config.ini")));
+            return c.open(QIODevice::ReadOnly) ? c.readAll() : QByteArray();
+        }();
+
+        f.controller->btnreadallsetClick();
+        f.tick(QStringLiteral("{\"Usart1_BaudRate\":\"115200\"}\r\n"));
+        f.tick(QStringLiteral("#End\r\n"));
+        QVERIFY(!f.controller->readPending());
+        QCOMPARE(f.noticeKeys(), QStringList{"TsvFormOptions.ReadSetNoSettings"});
+        QVERIFY(f.heldChanges().isEmpty());
+        QFile c(f.dir.filePath(QStringLiteral("config.ini")));
+        QVERIFY(c.open(QIODevice::ReadOnly));
+        QCOMPARE(c.readAll(), configBefore);
+        QCOMPARE(f.setIni(), kSetIni);
+
+        // The next read with its block is taken as usual.
+        f.notices.clear();
+        f.controller->btnreadallsetClick();
+        f.tick(kReply);
+        QCOMPARE(f.noticeKeys(), QStringList{"Tmain.ReadSetOK"});
+        QCOMPARE(f.heldValue(QStringLiteral("Baud1")), QStringLiteral("115200"));
     }
 
     void startWithoutLinkThenAgain()

@@ -77,7 +77,7 @@ private slots:
         QVERIFY(f);
         QTest::mouseClick(f->rateButton(2, QStringLiteral("38400")), Qt::LeftButton);
         QTRY_COMPARE(probe.config(QStringLiteral("Baud2")), QStringLiteral("38400"));
-        QTRY_COMPARE(probe.toast(), QStringLiteral("Set up successfully ."));
+        QTRY_COMPARE(probe.toast(), QStringLiteral("Set up successfully."));
         QVERIFY(f->rateButton(2, QStringLiteral("38400"))->isChecked());
         QVERIFY(!f->buzzerBox()->isChecked());
         clickCheckBox(f->buzzerBox());
@@ -94,7 +94,7 @@ private slots:
         ps2->box(3)->setText(QStringLiteral("#3GC2"));
         QTest::mouseClick(ps2->okButton(), Qt::LeftButton);
         QTRY_VERIFY(!TsvFormPs2::Ps2Frame());
-        QTRY_COMPARE(probe.toast(), QStringLiteral("Set up successfully ."));
+        QTRY_COMPARE(probe.toast(), QStringLiteral("Set up successfully."));
         QCOMPARE(sim.receivedCommands().filter(QStringLiteral("#PS2#")).size(), 1);
 
         // The board holds all three.

@@ -260,7 +260,7 @@ struct Rig
             QTRY_COMPARE_WITH_TIMEOUT(probe->toast(), QStringLiteral("Read complete"), 5000);
             break;
         case Exchange::Ps2:
-            QTRY_COMPARE_WITH_TIMEOUT(probe->toast(), QStringLiteral("Set up successfully ."), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(probe->toast(), QStringLiteral("Set up successfully."), 5000);
             break;
         case Exchange::Playback:
             QTRY_COMPARE_WITH_TIMEOUT(probe->toast(), QStringLiteral("Play Finish"), 5000);

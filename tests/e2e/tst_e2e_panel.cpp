@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestE2ePanel final : public QObject
@@ -127,15 +128,23 @@ private slots:
         QCOMPARE(w->FLanguage, QStringLiteral("English"));
     }
 
-    void exitDoesNotSave()
+    // File > Exit (Ctrl+Q) keeps what closing the window keeps: layout, references,
+    // colours and the board's file list.
+    void exitSavesWhatClosingSaves()
     {
         WindowProbe probe;
         Tmain *w = probe.open();
-        w->panel().panel()->servo(2)->SetServoColor(0xFFDDA0DD);
+        QSignalSpy closed(w, &Tmain::closed);
+        ServoPanel *panel = w->panel().panel();
+        panel->XMLtoServoXY(true, QStringLiteral("#5SV1X333Y44P1700D-100"));
+        panel->servo(2)->SetServoColor(0xFFDDA0DD);
         probe.child<QAction>("Menuexit")->trigger();
-        w->close(); // what the toolkit does to every window when the program ends
-        QVERIFY(probe.config(Settings::colorKey(2)).isEmpty());
-        QVERIFY(probe.config(Settings::kServoSet).isEmpty());
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(probe.config(Settings::colorKey(2)), QStringLiteral("Plum"));
+        QVERIFY(probe.config(Settings::kServoSet).contains(QLatin1StringView("#5SV1X333Y44")));
+        QVERIFY(probe.config(Settings::kReferPosition).contains(QLatin1StringView("#5P1800")));
+        QCOMPARE(probe.config(Settings::kFileList), QStringLiteral("{\"FileList\":[]}"));
     }
 
     void damagedSettingsStillStart_data()

@@ -150,6 +150,44 @@ private slots:
         QVERIFY(grid->hasFocus());
     }
 
+    // F6 and Shift+F6 move round the window's panes, where Tab would take about a
+    // hundred presses; each pane gets back the control last focused in it.
+    void f6MovesBetweenThePanes()
+    {
+        m_probe = std::make_unique<WindowProbe>();
+        Tmain *w = active(m_probe->open());
+        QVERIFY(w);
+        QWidget *panel = w->panel().panel();
+        QWidget *list = w->editor().commandGrid();
+        QWidget *bar = m_probe->child<QWidget>("Layoutcmdbar");
+        QWidget *tools = m_probe->child<QWidget>("ToolBar1");
+        const auto focusIn = [](QWidget *pane) {
+            const QWidget *f = QApplication::focusWidget();
+            return f && (f == pane || pane->isAncestorOf(f));
+        };
+        const auto press = [](QKeyCombination keys) {
+            QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none");
+        };
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        for (QWidget *pane : {bar, tools, panel, list}) {
+            const QString at = press(Qt::Key_F6);
+            QVERIFY2(focusIn(pane), qPrintable(pane->objectName() + QStringLiteral(" wanted, at ") + at));
+        }
+        for (QWidget *pane : {panel, tools, bar, list}) {
+            const QString at = press(Qt::SHIFT | Qt::Key_F6);
+            QVERIFY2(focusIn(pane), qPrintable(pane->objectName() + QStringLiteral(" wanted, at ") + at));
+        }
+
+        QWidget *play = m_probe->child<QPushButton>("btnplay");
+        play->setFocus();
+        press(Qt::Key_F6);
+        QVERIFY(focusIn(tools));
+        press(Qt::SHIFT | Qt::Key_F6);
+        QVERIFY(play->hasFocus());
+    }
+
     void enterInThePortBoxConnects()
     {
         m_sim = std::make_unique<BoardSim>(QStringList{QStringLiteral("--model"), QStringLiteral("uart")});

@@ -1,4 +1,5 @@
 // Switching the main window's language from its menu.
+#include "boardsim.h"
 #include "windowprobe.h"
 
 #include "editor/commandlistmodel.h"
@@ -40,7 +41,6 @@ private slots:
         QCOMPARE(w->editor().commandList()->header(CommandListModel::ColumnCmd), QStringLiteral("Data"));
         // Entries without a row keep their own names.
         QCOMPARE(probe.child<QAction>("MenuChineseCN")->text(), QStringLiteral("简体中文"));
-        QCOMPARE(probe.child<QLabel>("Label3")->text(), QStringLiteral("延时"));
         QCOMPARE(probe.child<QLabel>("Label1")->text(), QStringLiteral("ms"));
         QVERIFY(probe.child<QAction>("MenuEnglish")->isChecked());
         QVERIFY(!probe.child<QAction>("MenuChineseCN")->isChecked());
@@ -53,6 +53,33 @@ private slots:
                  TextTable::PickLangText(TextTable::builtIn().raw(TextTable::kOther, QStringLiteral("Tmain.ColumnCmd.Header")),
                                          QStringLiteral("zh-TW")));
         QCOMPARE(probe.config(QStringLiteral("Lang")), QStringLiteral("zh-TW"));
+    }
+
+    // Texts set once and never captioned by name follow a switch too: the delay box's
+    // label, and the firmware version of the board on the link.
+    void barAndStatusTextsFollowASwitch_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("delay");
+        QTest::addColumn<QString>("firmware");
+        QTest::newRow("zh-CN") << "MenuChineseCN" << QStringLiteral("延时") << QStringLiteral("固件版本 : V1170316");
+        QTest::newRow("zh-TW") << "MenuChineseTW" << QStringLiteral("延時") << QStringLiteral("韌體版本 : V1170316");
+        QTest::newRow("English") << "MenuEnglish" << QStringLiteral("Delay")
+                                 << QStringLiteral("Firmware Version : V1170316");
+    }
+    void barAndStatusTextsFollowASwitch()
+    {
+        QFETCH(QString, entry);
+        BoardSim sim({QStringLiteral("--model"), QStringLiteral("uart")});
+        QVERIFY(sim.start(true, false));
+        // Started in another language, so that the row's is a switch.
+        WindowProbe probe(entry == QLatin1StringView("MenuEnglish") ? "[Config]\nLang=zh-TW\n"
+                                                                      : "[Config]\nLang=English\n");
+        QVERIFY(probe.openConnected(sim.tcpUrl()));
+        QTRY_VERIFY(!probe.version().isEmpty());
+        probe.child<QAction>(entry.toLatin1().constData())->trigger();
+        QTEST(probe.child<QLabel>("Label3")->text(), "delay");
+        QTEST(probe.version(), "firmware");
     }
 
     // Tooltips are texts like captions: a switch changes them, on every channel.

@@ -6,6 +6,7 @@
 #include "panel/tfservo.h"
 #include "ui/listgrid.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTest>
@@ -93,6 +94,15 @@ private slots:
             QVERIFY2(clipped(c).isEmpty(), qPrintable(clipped(c)));
         // The bar ends inside the window.
         QVERIFY(bar->mapTo(w, QPoint(bar->width(), 0)).x() <= w->width());
+
+        // The list below shows at least three whole rows, with a divider dragged down
+        // as far as it goes too.
+        auto *grid = probe.child<ListGrid>("GridCmd");
+        const auto rowsShown = [grid] { return grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize(); };
+        QTRY_VERIFY2(rowsShown() >= 3, qPrintable(QString::number(rowsShown())));
+        auto *splitter = probe.child<QSplitter>("Splitter");
+        splitter->setSizes({splitter->height(), 0});
+        QTRY_VERIFY2(rowsShown() >= 3, qPrintable(QString::number(rowsShown())));
     }
 
     void aTallerWindowGivesTheListRows()

@@ -148,14 +148,24 @@ private slots:
         QCOMPARE(panel->x(), 280);
     }
 
+    // Escape presses the close cross of a frame without a cancel button; no other key
+    // closes it. A close always starts in the key's own handler (the frame counts as
+    // closing at once and goes by its timer), so a frame not closing after the key
+    // never will, and one closing is waited for until it has gone.
     void keys_data()
     {
         QTest::addColumn<QEvent::Type>("type");
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("consumed");
-        QTest::newRow("release 137") << QEvent::KeyRelease << 137 << true;
-        QTest::newRow("release A") << QEvent::KeyRelease << int(Qt::Key_A) << false;
-        QTest::newRow("press Escape") << QEvent::KeyPress << int(Qt::Key_Escape) << true;
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("release 137") << QEvent::KeyRelease << 137 << true << false;
+        QTest::newRow("release A") << QEvent::KeyRelease << int(Qt::Key_A) << false << false;
+        // Presses stop at the frame, so nothing beneath it acts on them.
+        QTest::newRow("press A") << QEvent::KeyPress << int(Qt::Key_A) << true << false;
+        QTest::newRow("press Enter without a default button")
+            << QEvent::KeyPress << int(Qt::Key_Return) << true << false;
+        QTest::newRow("release Escape") << QEvent::KeyRelease << int(Qt::Key_Escape) << false << false;
+        QTest::newRow("press Escape") << QEvent::KeyPress << int(Qt::Key_Escape) << true << true;
     }
 
     void keys()
@@ -163,12 +173,21 @@ private slots:
         QFETCH(QEvent::Type, type);
         QFETCH(int, key);
         QFETCH(bool, consumed);
+        QFETCH(bool, closes);
         Window w;
-        ProbeFrame *frame = DialogFrame::showOnce<ProbeFrame>(w.layer);
+        QPointer<ProbeFrame> frame = DialogFrame::showOnce<ProbeFrame>(w.layer);
         QKeyEvent event(type, key, Qt::NoModifier);
         QApplication::sendEvent(frame, &event);
         QCOMPARE(event.isAccepted(), consumed);
-        QCOMPARE(DialogFrame::current<ProbeFrame>(), frame); // no key closes a dialog
+        QCOMPARE(frame->isClosing(), closes);
+        if (closes) {
+            QTRY_VERIFY(!frame);
+            QCOMPARE(DialogFrame::current<ProbeFrame>(), nullptr);
+        } else {
+            QCOMPARE(DialogFrame::current<ProbeFrame>(), frame.data());
+            frame->btExitClick();
+            QTRY_VERIFY(!frame);
+        }
     }
 
     void keysDoNotReachTheWindowBeneath()

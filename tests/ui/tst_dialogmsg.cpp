@@ -56,7 +56,7 @@ private slots:
             << QStringList{"Cancel", "Retry", "Close"} << TMsgDlgBtn::mbClose;
         QTest::newRow("NoToAll")
             << msgDlgButtons({TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbAll})
-            << QStringList{"All", "NoToAll", "YesToAll"} << TMsgDlgBtn::mbNoToAll;
+            << QStringList{"All", "No to All", "Yes to All"} << TMsgDlgBtn::mbNoToAll;
     }
 
     void buttonsAnswerWithTheirValue()
@@ -79,7 +79,7 @@ private slots:
         QVERIFY(!frame->closeStrip()->isVisible());
         QVERIFY(frame->buttonViewport()->isVisible());
         for (QPushButton *b : frame->buttonsInOrder())
-            QCOMPARE(b->objectName(), QStringLiteral("bt") + b->text());
+            QCOMPARE(b->objectName().toLower(), QStringLiteral("bt") + QString(b->text()).remove(u' ').toLower());
 
         QTest::mouseClick(frame->button(click), Qt::LeftButton);
         QCOMPARE(answers, Answers{click});
@@ -280,6 +280,36 @@ private slots:
         QVERIFY(!frame->IsInputDialog);
         frame->button(TMsgDlgBtn::mbYes)->click(); // too late: no second answer
         QCOMPARE(answers.size(), 1);
+        QTRY_VERIFY(!frame);
+    }
+
+    // The buttons speak the window's language, the input box's Yes and No included.
+    void buttonsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("input");
+        QTest::addColumn<QStringList>("message");
+        QTest::newRow("zh-CN") << "zh-CN" << QStringList{"是", "否"} << QStringList{"确定", "取消"};
+        QTest::newRow("zh-TW") << "zh-TW" << QStringList{"是", "否"} << QStringList{"確定", "取消"};
+        QTest::newRow("English") << "English" << QStringList{"Yes", "No"} << QStringList{"OK", "Cancel"};
+    }
+    void buttonsFollowTheLanguage()
+    {
+        QFETCH(QString, language);
+        Window w;
+        w.layer->setLanguage(language);
+        fxInputBox(w.layer, QStringLiteral("?"), QString(), [](const QString &, TMsgDlgBtn) {});
+        QPointer<TMsgFrame> frame = TMsgFrame::CurrentMsgFrame();
+        QVERIFY(frame);
+        QTEST(captions(frame), "input");
+        frame->button(TMsgDlgBtn::mbNo)->click();
+        QTRY_VERIFY(!frame);
+        fxMessageDlg(w.layer, QStringLiteral("?"), TMsgDlgType::mtWarning,
+                     msgDlgButtons({TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}), TMsgDlgBtn::mbOK);
+        frame = TMsgFrame::CurrentMsgFrame();
+        QVERIFY(frame);
+        QTEST(captions(frame), "message");
+        frame->button(TMsgDlgBtn::mbOK)->click();
         QTRY_VERIFY(!frame);
     }
 

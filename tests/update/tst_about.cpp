@@ -2,7 +2,9 @@
 #include "update/aboutcube.h"
 #include "update/tsvformabout.h"
 
+#include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QTest>
 
@@ -42,6 +44,22 @@ private slots:
         QTRY_VERIFY(!first);
         second->btExitClick();
         QTRY_VERIFY(!second);
+    }
+
+    // The program's version shows under its name, whole, inside the panel.
+    void showsTheVersion()
+    {
+        LayerWindow w;
+        QPointer<TsvFormAbout> about = ShowAbout(w.layer);
+        QLabel *version = about->versionLabel();
+        QVERIFY(version->isVisible());
+        QCOMPARE(version->text(), QStringLiteral("V" KORVAND_VERSION));
+        QVERIFY(QRegularExpression(QStringLiteral("^V\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(version->text()).hasMatch());
+        QVERIFY(version->fontMetrics().horizontalAdvance(version->text()) <= version->width());
+        const QRect inPanel(version->mapTo(about->dialogs(), QPoint()), version->size());
+        QVERIFY(about->dialogs()->rect().contains(inPanel));
+        about->btExitClick();
+        QTRY_VERIFY(!about);
     }
 
     // No repaints while nobody can see it.

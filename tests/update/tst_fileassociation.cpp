@@ -146,8 +146,8 @@ private slots:
         FileAssociation a(xdg.folders());
         const FileAssociation::Result result = a.registerForUser(QStringLiteral("/usr/bin/korvand"), QStringLiteral("English"));
         QVERIFY(!result.ok);
-        QCOMPARE(result.messageKey, QStringLiteral("Tmain.FileAssociationsAdmin"));
-        QVERIFY2(result.reason.contains(xdg.folders().dataHome), qPrintable(result.reason));
+        QVERIFY2(result.folder.startsWith(xdg.folders().dataHome), qPrintable(result.folder));
+        QVERIFY(!result.reason.isEmpty());
         QVERIFY(!QFile::exists(a.mimeAppsPath()));
     }
 

@@ -7,6 +7,7 @@
 #include "update/updatesignature.h"
 #include "update/updateversion.h"
 #include "ui/languagepass.h"
+#include "ui/tmsgframe.h"
 
 #include <QAction>
 #include <QLabel>
@@ -24,6 +25,7 @@ class TestHelpFeature final : public QObject
         HelpHost host;
         QTemporaryDir xdg;
         QList<QUrl> opened;
+        bool browser = true; // whether the desktop can open a page
         std::unique_ptr<HelpFeature> help;
 
         explicit Fixture(FileAssociation::Folders folders = {})
@@ -32,7 +34,7 @@ class TestHelpFeature final : public QObject
             process.executable = QStringLiteral("/opt/korvand/korvand");
             process.openUrl = [this](const QUrl &url) {
                 opened << url;
-                return true;
+                return browser;
             };
             process.folders = folders.dataHome.isEmpty()
                                   ? FileAssociation::Folders{xdg.filePath(QStringLiteral("data")),
@@ -130,26 +132,60 @@ private slots:
         QCOMPARE(f.opened.size(), opens ? 1 : 0);
     }
 
-    void associationWritesQuietly()
+    // With no browser to take a page, its address is shown instead of nothing.
+    void noBrowserShowsTheAddress()
+    {
+        Fixture f;
+        f.browser = false;
+        f.help->hardhelpClick();
+        QCOMPARE(f.opened.size(), 1);
+        TMsgFrame *box = TMsgFrame::CurrentMsgFrame();
+        QVERIFY(box && box->isVisible());
+        QVERIFY2(box->Msg().contains(Settings::defaultValue(Settings::kHardHelpUrl)), qPrintable(box->Msg()));
+        box->button(TMsgDlgBtn::mbOK)->click();
+        QTRY_VERIFY(!TMsgFrame::CurrentMsgFrame());
+    }
+
+    void associationSaysItIsDone()
     {
         Fixture f;
         QSignalSpy refreshed(f.help->association(), &FileAssociation::refreshed);
         f.host.entries[FeatureHost::MenuEntry::Association]->trigger();
-        QVERIFY(f.host.toasts.isEmpty());
+        QCOMPARE(f.host.toasts, QStringList{QStringLiteral(".kvx files now open with KORVAND.")});
         QVERIFY(QFile::exists(f.help->association()->desktopEntryPath()));
         QVERIFY(refreshed.wait(20000));
     }
 
-    void associationFailureShowsTheReason()
+    // A failure gives the reason and the folder, in the user's language; nothing
+    // about administrators, who have nothing to do with a user's own folders.
+    void associationFailureGivesReasonAndFolder_data()
     {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("zh-CN") << "zh-CN" << QStringLiteral("无法在文件夹 ");
+        QTest::newRow("zh-TW") << "zh-TW" << QStringLiteral("無法在資料夾 ");
+        QTest::newRow("English") << "English" << QStringLiteral("Could not register .kvx files in the folder ");
+    }
+    void associationFailureGivesReasonAndFolder()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, opening);
         QTemporaryDir dir;
         const QString blocked = dir.filePath(QStringLiteral("file"));
         QVERIFY(UpdateFixture::writeAll(blocked, "x"));
         Fixture f({blocked, blocked});
+        f.host.lang = language;
         f.help->MenufileguanlianClick();
-        QCOMPARE(f.host.toasts.size(), 1);
-        QVERIFY(f.host.toasts[0].startsWith(QStringLiteral("Close the software")));
-        QVERIFY2(f.host.toasts[0].contains(blocked), qPrintable(f.host.toasts[0]));
+        QVERIFY(f.host.toasts.isEmpty());
+        TMsgFrame *box = TMsgFrame::CurrentMsgFrame();
+        QVERIFY(box && box->isVisible());
+        const QString text = box->Msg();
+        QVERIFY2(text.startsWith(opening), qPrintable(text));
+        QVERIFY2(text.contains(blocked + QStringLiteral("/icons")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("the folder cannot be created")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("administrator"), Qt::CaseInsensitive));
+        box->button(TMsgDlgBtn::mbOK)->click();
+        QTRY_VERIFY(!TMsgFrame::CurrentMsgFrame());
     }
 
     void aboutOpensOnce()
@@ -179,9 +215,11 @@ private slots:
         QPointer<TsvFormUpdate> frame = TsvFormUpdate::CurrentUpdateFrame();
         QVERIFY(frame);
         QVERIFY(frame->isVisible());
-        // Nothing served there: the check fails and offers Retry.
+        // Nothing served there: the check fails, says so and why, and offers Retry.
         QTRY_VERIFY(frame->updateButton()->isVisible());
-        QCOMPARE(frame->checkHint()->text(), QStringLiteral("Download Failed"));
+        QCOMPARE(frame->checkHint()->text(), QStringLiteral("The update check failed."));
+        QVERIFY(frame->detail()->isVisible());
+        QVERIFY(!frame->detail()->text().isEmpty());
         frame->btExitClick();
         QTRY_VERIFY(!frame);
     }

@@ -4,10 +4,15 @@
 #include "update/tsvformabout.h"
 #include "update/tsvformupdate.h"
 #include "update/updateversion.h"
+#include "editor/commandlistmodel.h"
+#include "panel/servopanel.h"
+#include "panel/tfservo.h"
+#include "ui/tmsgframe.h"
 
 #include <QDesktopServices>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 using namespace UpdateFixture;
 
@@ -94,6 +99,46 @@ private slots:
         QCOMPARE(frame->closeButton()->text(), QStringLiteral("关闭"));
         frame->btExitClick();
         QTRY_VERIFY(!frame);
+    }
+
+    // An upgrade's restart settles the window's close first: the edited list is asked
+    // about and the settings are saved before the new program starts, and nothing is
+    // written after it. Cancel starts nothing.
+    void restartSettlesTheCloseFirst()
+    {
+        WindowProbe probe;
+        Tmain *w = probe.open();
+        QSignalSpy closed(w, &Tmain::closed);
+        w->editor().commandList()->appendLine(QStringLiteral("#1P1600T500"));
+        TFServo *s2 = w->panel().panel()->servo(2);
+        s2->SetServoColor(0xFFDDA0DD);
+        int starts = 0;
+        QString colourAtStart;
+        const auto start = [&] {
+            ++starts;
+            colourAtStart = probe.config(Settings::colorKey(2));
+            s2->SetServoColor(0xFF32CCBB); // a change after the start must not be saved
+            return true;
+        };
+        const auto answer = [](TMsgDlgBtn button) {
+            QTRY_VERIFY(TMsgFrame::CurrentMsgFrame() && TMsgFrame::CurrentMsgFrame()->isVisible());
+            TMsgFrame::CurrentMsgFrame()->button(button)->click();
+            QTRY_VERIFY(!TMsgFrame::CurrentMsgFrame());
+        };
+
+        w->closeForRestart(start);
+        answer(TMsgDlgBtn::mbCancel);
+        QCOMPARE(starts, 0);
+        QVERIFY(w->isVisible());
+        QVERIFY(probe.config(Settings::colorKey(2)).isEmpty());
+
+        w->closeForRestart(start);
+        answer(TMsgDlgBtn::mbNo);
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(starts, 1);
+        QCOMPARE(colourAtStart, QStringLiteral("Plum"));
+        QCOMPARE(probe.config(Settings::colorKey(2)), QStringLiteral("Plum"));
+        QVERIFY(!w->isVisible());
     }
 };
 

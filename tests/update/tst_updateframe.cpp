@@ -28,7 +28,9 @@ class TestUpdateFrame final : public QObject
     {
         LayerWindow window;
         ProgramFolder folder;
-        int restarts = 0;
+        int restarts = 0; // restarts the frame asked the window for
+        int started = 0;  // programs started
+        std::function<bool()> startNew; // what the window runs once its close is settled
         bool writable = true;
         QPointer<TsvFormUpdate> frame;
     };
@@ -53,8 +55,14 @@ class TestUpdateFrame final : public QObject
         host.config.executable = s->folder.executable;
         host.config.limits.requestTimeout = 5000ms;
         host.config.folderWritable = [raw](const QString &) { return raw->writable; };
-        host.config.startProgram = [](const QString &, const QStringList &) { return true; };
-        host.restart = [raw] { ++raw->restarts; };
+        host.config.startProgram = [raw](const QString &, const QStringList &) {
+            ++raw->started;
+            return true;
+        };
+        host.restart = [raw](const std::function<bool()> &startNew) {
+            ++raw->restarts;
+            raw->startNew = startNew;
+        };
         s->frame = ShowUpdate(s->window.layer, std::move(host), visible);
         return s;
     }
@@ -119,8 +127,21 @@ private slots:
                                      QStringLiteral("20 KB / 24 KB"), QStringLiteral("24 KB / 24 KB")}));
         QCOMPARE(f->progressBar()->value(), 100);
         QCOMPARE(currentPage(f)->objectName(), QStringLiteral("TabItemFinish"));
-        QCOMPARE(f->finishHint()->text(), QStringLiteral("Upgrade Success"));
         QCOMPARE(readAll(s->folder.executable), m_newProgram);
+        // Nothing starts before the window has settled its close; kept work (Cancel)
+        // leaves the new version installed and a button to restart later.
+        QCOMPARE(s->started, 0);
+        QCOMPARE(f->finishHint()->text(), QStringLiteral("The new version is installed; it runs once KORVAND restarts."));
+        QVERIFY(f->updateButton()->isVisible());
+        QCOMPARE(f->updateButton()->text(), QStringLiteral("Restart"));
+        QVERIFY(f->closeButton()->isEnabled());
+        f->updateButton()->click();
+        QCOMPARE(s->restarts, 2);
+        QCOMPARE(s->started, 0);
+        QVERIFY(s->startNew());
+        QCOMPARE(s->started, 1);
+        QCOMPARE(f->finishHint()->text(), QStringLiteral("Upgrade Success"));
+        QVERIFY(f->updateButton()->isHidden());
     }
 
     void failedDownloadOffersRetry()

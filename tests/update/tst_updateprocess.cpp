@@ -3,6 +3,7 @@
 #include "update/updateprocess.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -33,7 +34,7 @@ class TestUpdateProcess final : public QObject
         bool startWorks = true;
         bool writable = true;
         std::unique_ptr<UpdateProcess> process;
-        std::unique_ptr<QSignalSpy> restarting;
+        std::unique_ptr<QSignalSpy> readyToRestart;
     };
 
     // Serves a list offering version with the given files, signed by the test key.
@@ -54,7 +55,8 @@ class TestUpdateProcess final : public QObject
     {
         auto run = std::make_unique<Run>();
         Run *r = run.get();
-        config.listUrl = QUrl(m_server.url(QStringLiteral("/down/Update.ini")));
+        if (config.listUrl.isEmpty())
+            config.listUrl = QUrl(m_server.url(QStringLiteral("/down/Update.ini")));
         if (config.publicKey.isEmpty())
             config.publicKey = m_key.publicKeyText();
         config.ownVersion = ownVersion;
@@ -68,7 +70,7 @@ class TestUpdateProcess final : public QObject
             return r->startWorks;
         };
         r->process = std::make_unique<UpdateProcess>(config);
-        r->restarting = std::make_unique<QSignalSpy>(r->process.get(), &UpdateProcess::restarting);
+        r->readyToRestart = std::make_unique<QSignalSpy>(r->process.get(), &UpdateProcess::readyToRestart);
         r->process->CheckUpdate();
         return run;
     }
@@ -154,7 +156,7 @@ private slots:
         connect(p, &UpdateProcess::changed, this, [&] { states << p->state(); });
         p->StartDownload();
         QTRY_COMPARE_WITH_TIMEOUT(p->state(), TsvUpdateState::usUpdateOK, 10000);
-        QCOMPARE(p->hintKey(), QStringLiteral("TsvFormUpdate.UpgradeSuccess"));
+        QCOMPARE(p->hintKey(), QStringLiteral("TsvFormUpdate.Installed"));
         QCOMPARE(states, (QList<TsvUpdateState>{TsvUpdateState::usDown, TsvUpdateState::usVerify,
                                                 TsvUpdateState::usUpdate, TsvUpdateState::usUpdateOK}));
         QCOMPARE(fileRequests().value(0), QByteArray("HEAD "));
@@ -169,12 +171,19 @@ private slots:
         QVERIFY(QFileInfo(f.executable).isExecutable());
         QVERIFY(QFile::permissions(f.executable) & QFileDevice::ExeOther);
 
-        // Then the program starts again with the same arguments.
+        // Installed, the new program waits for the window to settle its close; only
+        // then does it start, with the same arguments.
+        QCOMPARE(run->readyToRestart->size(), 1);
+        QVERIFY(run->started.isEmpty());
+        QVERIFY(p->restartOffered());
+        QVERIFY(p->startNewProgram());
+        QCOMPARE(p->hintKey(), QStringLiteral("TsvFormUpdate.UpgradeSuccess"));
+        QVERIFY(!p->restartOffered());
         QCOMPARE(run->started.size(), 1);
         QCOMPARE(run->started[0].program, f.executable);
         QCOMPARE(run->started[0].arguments, (QStringList{QStringLiteral("--config-dir"), QStringLiteral("/tmp/x y"),
                                                          QStringLiteral("a.kvx")}));
-        QCOMPARE(run->restarting->size(), 1);
+        QVERIFY(!p->startNewProgram()); // once
     }
 
     void failedDownloadIsRetriedFromTheStart()
@@ -253,7 +262,7 @@ private slots:
         QVERIFY(settled(p));
         QCOMPARE(p->state(), TsvUpdateState::usCheck);
         QVERIFY(p->retryOffered());
-        QCOMPARE(p->hintKey(), how == 2 ? QStringLiteral("TsvFormUpdate.DownloadFailed")
+        QCOMPARE(p->hintKey(), how == 2 ? QStringLiteral("TsvFormUpdate.CheckFailed")
                                         : QStringLiteral("TsvFormUpdate.ListNotSigned"));
         QVERIFY(!p->NewUpgrade());
         // Upgrade has nothing to start from.
@@ -263,15 +272,35 @@ private slots:
         QCOMPARE(run->folder.entries(), QStringList{QStringLiteral("korvand")});
     }
 
+    // A list that cannot be fetched is a failed check, not a failed download, and
+    // the reason comes with it.
+    void listFetchFailureOffersRetry_data()
+    {
+        QTest::addColumn<bool>("serverThere");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no list on the server") << true << "Not Found";
+        QTest::newRow("no server to reach") << false << "refused";
+    }
     void listFetchFailureOffersRetry()
     {
+        QFETCH(bool, serverThere);
+        QFETCH(QString, reason);
         m_server.removeResource("/down/Update.ini");
-        auto run = start();
+        UpdateProcess::Config config;
+        if (!serverThere) {
+            QTcpServer closed; // a port nobody listens on once this is gone
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            config.listUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/down/Update.ini").arg(closed.serverPort()));
+        }
+        auto run = start(QStringLiteral("9.5.0.0"), config);
         UpdateProcess *p = run->process.get();
         QVERIFY(settled(p));
         QCOMPARE(p->state(), TsvUpdateState::usCheck);
-        QCOMPARE(p->hintKey(), QStringLiteral("TsvFormUpdate.DownloadFailed"));
+        QCOMPARE(p->hintKey(), QStringLiteral("TsvFormUpdate.CheckFailed"));
+        QVERIFY2(p->detail().contains(reason, Qt::CaseInsensitive), qPrintable(p->detail()));
         QVERIFY(p->retryOffered());
+        if (!serverThere)
+            return;
         publish(QStringLiteral("9.5.0.0"), {});
         p->CheckUpdate();
         QVERIFY(settled(p));
@@ -336,7 +365,8 @@ private slots:
         QCOMPARE(run->folder.entries(), QStringList{QStringLiteral("korvand")});
         QCOMPARE(readAll(run->folder.executable), run->folder.oldProgram);
         QVERIFY(run->started.isEmpty());
-        QCOMPARE(run->restarting->size(), 0);
+        QCOMPARE(run->readyToRestart->size(), 0);
+        QVERIFY(!p->startNewProgram());
     }
 
     void programThatDoesNotStartIsReported()
@@ -348,9 +378,10 @@ private slots:
         QVERIFY(settled(p));
         p->StartDownload();
         QTRY_COMPARE_WITH_TIMEOUT(p->state(), TsvUpdateState::usUpdateOK, 10000);
+        QVERIFY(!p->startNewProgram());
         QCOMPARE(p->hintKey(), QStringLiteral("TsvFormUpdate.RestartFailed"));
         QCOMPARE(readAll(run->folder.executable), m_newProgram);
-        QCOMPARE(run->restarting->size(), 0);
+        QVERIFY(p->restartOffered()); // the Restart button tries again
     }
 
     void cancelMidTransferLeavesNoFile()
