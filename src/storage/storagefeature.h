@@ -13,6 +13,7 @@ class FeatureHost;
 class BoardFileRequests;
 class ListDownload;
 class ListGrid;
+class OutcomeBox;
 class QAction;
 class QLabel;
 class QAction;
@@ -87,6 +88,7 @@ private:
     EditorFeature &m_editor;
     BatchDownload m_batch;
     ListDownload *m_download = nullptr;
+    OutcomeBox *m_outcome = nullptr; // how a transfer ended
     BoardFileRequests *m_requests = nullptr;
     QWidget *m_tab = nullptr;
     BoardFileModel *FileList = nullptr;
