@@ -84,6 +84,8 @@ Result windowRun(const QString &connectTo, const QStringList &rows, const QStrin
     QEventLoop loop;
     QObject::connect(download, &ListDownload::succeeded, &loop, &QEventLoop::quit);
     QObject::connect(download, &ListDownload::timedOut, &loop, &QEventLoop::quit);
+    QObject::connect(download, &ListDownload::endUnconfirmed, &loop, &QEventLoop::quit);
+    QObject::connect(download, &ListDownload::storedIncomplete, &loop, &QEventLoop::quit);
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     clock.start();
     window.storage().btndownClick();

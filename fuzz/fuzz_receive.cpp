@@ -95,7 +95,7 @@ struct Board
         dispatcher.addBranch(std::make_unique<LineEndBranch>());
 
         dispatcher.addBranch(
-            std::make_unique<BatchDownloadBranch>([this]() { return batch.busy() ? &batch : nullptr; }));
+            std::make_unique<BatchDownloadBranch>([this]() { return batch.awaitsConfirmation() ? &batch : nullptr; }));
         FileReadBranch::Hooks read;
         read.read = [this](const QStringList &lines) { fileLines = lines; };
         read.nowMs = [this] { return clock; };

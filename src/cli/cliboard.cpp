@@ -527,7 +527,7 @@ int CliBoard::upload()
     batch.start();
     if (!m_session.waitFor([&] { return finished || failure; })) {
         // A signal: the batch ends the way a board that stopped answering ends it.
-        batch.abandon();
+        batch.giveUp();
         m_session.settle([&batch] { return !batch.busy(); });
         return m_session.fail(what(), QStringLiteral("Cli.ReasonInterrupted"));
     }

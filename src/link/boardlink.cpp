@@ -118,7 +118,7 @@ bool BoardLink::carriesText(const QString &text) const
 
 bool BoardLink::streaming() const
 {
-    return m_dispatcher.state().DownStart || (m_batchStreaming && m_batchStreaming());
+    return m_dispatcher.state().DownStart || (m_transferStreaming && m_transferStreaming());
 }
 
 bool BoardLink::sendLive(const QString &text)

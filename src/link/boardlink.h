@@ -53,8 +53,9 @@ public:
     bool sendLiveMove(int channel, int pulse);
     // A list download or a batch file streams into the board's storage.
     bool streaming() const;
-    // Tells whether a batch of files is streaming.
-    void setBatchTest(std::function<bool()> streaming) { m_batchStreaming = std::move(streaming); }
+    // Tells whether a transfer holds the board in its receive mode beyond the list's rows
+    // (a batch of files, the end of a transfer given up).
+    void setTransferTest(std::function<bool()> streaming) { m_transferStreaming = std::move(streaming); }
 
     // Sends show in the debug monitor unless a long transfer would slow down for it.
     void setEchoSent(bool on);
@@ -119,7 +120,7 @@ private:
     QTimer RXdata;
     QTimer identitytimer;
     bool m_rxTickQueued = false;
-    std::function<bool()> m_batchStreaming;
+    std::function<bool()> m_transferStreaming;
     bool m_echoSent = true;
     bool m_wasOpen = false;
     std::array<PulseLimits::Range, PulseLimits::kChannels + 1> m_gateRanges{};

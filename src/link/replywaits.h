@@ -15,4 +15,5 @@ struct ReplyWaits
     ms confirmation{5000};    // rename, delete, the start of an erase, a key map, the fall sensor
     ms eraseDone{60000};      // "Format+OK" after "Format+Start": as long as the erase toast stays
     ms identity{3000};        // the identity reply after the query
+    ms transferEnd{1500};     // the board's confirmation that a transfer given up has ended
 };

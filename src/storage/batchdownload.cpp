@@ -12,10 +12,7 @@ BatchDownload::BatchDownload(Link link, QObject *parent)
     : QObject(parent)
     , m_link(std::move(link))
 {
-    connect(&m_answerWatch, &ReplyWatchdog::expired, this, [this] {
-        if (m_busy)
-            fail(UpFileIndex - 1, Failure::NoAnswer, {});
-    });
+    connect(&m_answerWatch, &ReplyWatchdog::expired, this, &BatchDownload::answerWaitExpired);
     // Precise: the block delay is the transfer's only pacing, and a coarse 10 ms timer
     // may fire up to 5 % late on every block.
     TimerDownFile.setSingleShot(true);
@@ -41,7 +38,8 @@ bool BatchDownload::start()
         return false;
     m_startTime.start();
     UpFileIndex = 0;
-    m_busy = true;
+    m_lateRow = -1;
+    setBusy(true);
     emit started();
     TimerDownNextFile.start();
     return true;
@@ -53,15 +51,58 @@ void BatchDownload::stop()
     TimerDownFile.stop();
     TimerDownNextFile.stop();
     UpFileRunning = false;
-    m_busy = false;
+    m_ending = false;
     m_blocksOwed = 0;
     UpFileData.clear();
+    setBusy(false);
 }
 
-void BatchDownload::abandon()
+void BatchDownload::giveUp()
 {
-    if (m_busy)
-        fail(std::max(0, UpFileIndex - 1), Failure::NoAnswer, {});
+    endFile(false);
+}
+
+void BatchDownload::endFile(bool boardSilent)
+{
+    if (!m_busy || m_ending)
+        return;
+    if (!UpFileRunning) {
+        stop(); // no header is out: the board takes nothing as data
+        return;
+    }
+    TimerDownFile.stop();
+    TimerDownNextFile.stop();
+    m_blocksOwed = 0;
+    UpFileRunning = false;
+    m_ending = true;
+    m_endedForSilence = boardSilent;
+    // Blocks go out only on "A", so these bytes start where a block would: the board
+    // takes them as the end of the file.
+    if (m_link.sendText)
+        m_link.sendText(Protocol::downloadStop());
+    m_answerWatch.arm(m_endWait);
+}
+
+void BatchDownload::answerWaitExpired(ReplyWatchdog::Cause cause)
+{
+    const int row = UpFileIndex - 1;
+    if (m_ending) {
+        const bool complete = m_bytesSent >= m_fileSize;
+        stop();
+        // A confirmation may still come while the link lasts.
+        if (cause == ReplyWatchdog::Cause::Silence) {
+            m_lateRow = row;
+            m_lateComplete = complete;
+        }
+        emit failed(row, Failure::EndUnconfirmed, {});
+        return;
+    }
+    if (!m_busy)
+        return;
+    if (cause == ReplyWatchdog::Cause::Silence)
+        endFile(true);
+    else
+        fail(row, Failure::NoAnswer, {}); // nothing can be sent any more
 }
 
 void BatchDownload::TimerDownNextFileTimer()
@@ -70,7 +111,7 @@ void BatchDownload::TimerDownNextFileTimer()
     if (!m_busy)
         return;
     if (UpFileIndex >= m_files.size()) {
-        m_busy = false;
+        setBusy(false);
         return;
     }
     const int row = UpFileIndex;
@@ -104,6 +145,8 @@ void BatchDownload::TimerDownNextFileTimer()
     UpFileRunning = true;
     UpBlockIndex = 0;
     m_blocksOwed = 0;
+    m_fileSize = data.size();
+    m_bytesSent = 0;
     if (m_link.sendText)
         m_link.sendText(header(name, data.size()));
     UpFileIndex = row + 1;
@@ -127,8 +170,8 @@ void BatchDownload::TimerDownFileTimer()
     --m_blocksOwed;
     if (UpBlockIndex < UpFileData.size()) {
         const QByteArray &block = UpFileData.at(UpBlockIndex);
-        if (!block.isEmpty() && m_link.sendBytes)
-            m_link.sendBytes(block);
+        if (!block.isEmpty() && m_link.sendBytes && m_link.sendBytes(block))
+            m_bytesSent += block.size();
         emit progress((UpBlockIndex + 1) * 100 / (UpBlockTotal + 1));
         ++UpBlockIndex;
     }
@@ -139,6 +182,10 @@ void BatchDownload::TimerDownFileTimer()
 
 void BatchDownload::fileStored()
 {
+    if (m_ending || m_lateRow >= 0) {
+        givenUpConfirmed();
+        return;
+    }
     if (!UpFileRunning)
         return;
     TimerDownFile.stop();
@@ -152,14 +199,41 @@ void BatchDownload::fileStored()
         TimerDownNextFile.start();
         return;
     }
-    m_busy = false;
+    setBusy(false);
     emit finished(m_startTime.elapsed());
+}
+
+void BatchDownload::givenUpConfirmed()
+{
+    const bool late = !m_ending;
+    const int row = late ? std::exchange(m_lateRow, -1) : UpFileIndex - 1;
+    const bool complete = late ? m_lateComplete : m_bytesSent >= m_fileSize;
+    stop(); // a batch given up goes no further
+    if (!complete) {
+        emit failed(row, Failure::StoredIncomplete, {});
+        return;
+    }
+    // Every byte had gone out: the board was only slow to confirm.
+    emit progress(100);
+    emit fileConfirmed(row);
+    if (!late && row + 1 >= m_files.size())
+        emit finished(m_startTime.elapsed());
+    else
+        emit storedLate(row);
 }
 
 void BatchDownload::fail(int row, Failure failure, const QString &detail)
 {
     stop();
     emit failed(row, failure, detail);
+}
+
+void BatchDownload::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
 }
 
 QList<QByteArray> BatchDownload::splitBlocks(const QByteArray &data)

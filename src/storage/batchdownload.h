@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/replywaits.h"
 #include "link/replywatchdog.h"
 
 #include <QByteArray>
@@ -17,6 +18,11 @@
 // the data: after a file's header it asks for each 1024-byte block with "A" and
 // confirms the stored file with "#Down+File". Knows no widget and no link: commands go
 // out through the text path, blocks as raw bytes, both through the functions it is given.
+//
+// A board that stops asking in the middle of a file still takes what follows as its data:
+// the file is given up with "#Stop" where the next block would start, so that the board
+// ends it, and the batch stays busy (live sends held) until the board confirms or a
+// short wait has passed.
 class BatchDownload final : public QObject
 {
     Q_OBJECT
@@ -37,11 +43,13 @@ public:
 
     enum class Failure
     {
-        CannotOpen,    // detail: the system's words
-        CannotRead,    // detail: the system's words
-        UnsafeName,    // the name holds a control character
-        NameNotCarried, // the open link would change the name's characters
-        NoAnswer        // the board stopped asking for blocks or never confirmed, or the link closed
+        CannotOpen,       // detail: the system's words
+        CannotRead,       // detail: the system's words
+        UnsafeName,       // the name holds a control character
+        NameNotCarried,   // the open link would change the name's characters
+        NoAnswer,         // the link closed while a file was sent
+        StoredIncomplete, // given up; the board confirmed the end and holds part of the file
+        EndUnconfirmed    // given up; the board did not confirm the end and may hold part of it
     };
     Q_ENUM(Failure)
 
@@ -54,21 +62,34 @@ public:
     // Starts with the first file, whose header goes out 200 ms later. False when there
     // is no file. A batch that runs is ended first.
     bool start();
-    // Ends the batch where it is: no further header or block goes out.
+    // Ends the batch where it is: no further header or block goes out, and the board is
+    // left as it is.
     void stop();
-    // The user gave up (a signal, a closing front end): the batch ends the way a board
-    // that stopped answering ends it, so the board is not left taking a file.
-    void abandon();
+    // Ends the batch the safe way: a file whose data the board is taking is given up with
+    // "#Stop", and the batch stays busy until the board confirms or the end wait has
+    // passed. Between files it ends at once. Used by the answer time-out, on close and
+    // when the user gives up (a signal to the command-line tool).
+    void giveUp();
     // The pause before each header; kNextFileDelay unless a harness hands in its own.
     void setNextFileDelay(std::chrono::milliseconds delay) { TimerDownNextFile.setInterval(delay); }
     // How long the board may take to ask for a block or to confirm a file.
     void setAnswerWait(std::chrono::milliseconds wait) { m_answerWait = wait; }
+    // How long a file given up waits for the board's confirmation.
+    void setEndWait(std::chrono::milliseconds wait) { m_endWait = wait; }
     // For the link to feed (BoardLink::watch).
     ReplyWatchdog &answerWatch() { return m_answerWatch; }
-    // Between start() and the last confirmation, a failure or stop().
+    // Between start() and the last confirmation, a failure or stop(), the end of a file
+    // given up included: while busy, the board may take a live command as file data.
     bool busy() const { return m_busy; }
     // A file has been announced and its blocks are being asked for.
     bool isRunning() const { return UpFileRunning; }
+    // A file given up waits for the board to confirm its end.
+    bool isEnding() const { return m_ending; }
+    // The file given up last was given up because the board fell silent, not by giveUp().
+    bool endedForSilence() const { return m_endedForSilence; }
+    // A "#Down+File" would be for this batch: a file is sent or ended, or one given up
+    // went unconfirmed (until the next start).
+    bool awaitsConfirmation() const { return UpFileRunning || m_ending || m_lateRow >= 0; }
     // A header or a block is due: a timer is set for it.
     bool isArmed() const { return TimerDownFile.isActive() || TimerDownNextFile.isActive(); }
     // The row of the next file to start; after a file has started, its row + 1.
@@ -92,18 +113,27 @@ public:
 
 signals:
     void started();
+    void busyChanged(bool busy);
     void fileStarted(int row, qint64 size);
     void progress(int percent);
     void fileConfirmed(int row);
     // Every file has been confirmed.
     void finished(qint64 elapsedMs);
-    // The batch stopped at this row without sending it.
+    // The batch stopped at this row without sending it whole.
     void failed(int row, BatchDownload::Failure failure, const QString &detail);
+    // A file given up was confirmed after all, with all its bytes sent: it is stored
+    // whole (fileConfirmed() came just before), and the batch ended there.
+    void storedLate(int row);
 
 private:
     void TimerDownNextFileTimer();
     void TimerDownFileTimer();
     void fail(int row, Failure failure, const QString &detail);
+    void answerWaitExpired(ReplyWatchdog::Cause cause);
+    void endFile(bool boardSilent);
+    // The board confirmed a file given up: stored whole or in part.
+    void givenUpConfirmed();
+    void setBusy(bool busy);
 
     Link m_link;
     QStringList m_files;
@@ -113,12 +143,19 @@ private:
     int UpBlockIndex = 0;
     int UpBlockTotal = 0;
     int m_blocksOwed = 0; // "A"s not yet answered: exactly one block goes out per "A"
+    qint64 m_fileSize = 0;
+    qint64 m_bytesSent = 0;
     bool m_busy = false;
+    bool m_ending = false;
+    bool m_endedForSilence = false;
+    int m_lateRow = -1;          // a file given up whose end the board did not confirm
+    bool m_lateComplete = false; // all its bytes had gone out
     QElapsedTimer m_startTime;
     QTimer TimerDownFile;
     QTimer TimerDownNextFile;
     // The design lets a batch wait for ever on a silent board, with the dialog's Close
     // button disabled; this bounds every wait for the board.
     ReplyWatchdog m_answerWatch;
-    std::chrono::milliseconds m_answerWait{5000};
+    std::chrono::milliseconds m_answerWait{ReplyWaits{}.batchBlock};
+    std::chrono::milliseconds m_endWait{ReplyWaits{}.transferEnd};
 };

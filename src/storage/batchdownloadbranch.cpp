@@ -12,9 +12,9 @@ BatchDownloadBranch::BatchDownloadBranch(Current current)
 ReplyBranch::Flow BatchDownloadBranch::run(ReceiveState &state)
 {
     BatchDownload *transfer = m_current ? m_current() : nullptr;
-    if (!transfer || !transfer->isRunning())
+    if (!transfer || !transfer->awaitsConfirmation())
         return Flow::Continue;
-    if (state.lastCharIs(Protocol::kNextPiece)) {
+    if (transfer->isRunning() && state.lastCharIs(Protocol::kNextPiece)) {
         // Used up here, so the list download's row test cannot take it as well.
         state.forgetLastChar();
         state.usbrxdata.clear();

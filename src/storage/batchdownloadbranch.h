@@ -7,11 +7,12 @@
 class BatchDownload;
 
 // The first test of every tick: while a batch file is being sent, an "A" as the last
-// character asks for the next block and "#Down+File" confirms the file.
+// character asks for the next block and "#Down+File" confirms the file; the confirmation
+// also counts for a file given up.
 class BatchDownloadBranch final : public ReplyBranch
 {
 public:
-    // The transfer while a batch runs, or null.
+    // The transfer while it may take a reply, or null.
     using Current = std::function<BatchDownload *()>;
 
     explicit BatchDownloadBranch(Current current);

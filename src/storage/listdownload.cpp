@@ -10,7 +10,7 @@ ListDownload::ListDownload(ReceiveState &state, std::function<int()> rowCount, s
     , m_row(std::move(row))
 {
     downtimeing.setInterval(kWaitToastMs);
-    for (QTimer *t : {&Timerdownend, &m_stopPause, &m_afterStored})
+    for (QTimer *t : {&Timerdownend, &m_stopPause, &m_afterStored, &m_endWait})
         t->setSingleShot(true);
     // "#Stop" must not come early: the board may still be storing the last row.
     Timerdownend.setTimerType(Qt::PreciseTimer);
@@ -18,18 +18,24 @@ ListDownload::ListDownload(ReceiveState &state, std::function<int()> rowCount, s
     Timerdownend.setInterval(kEndDelayMs);
     m_stopPause.setInterval(kStopPauseMs);
     m_afterStored.setInterval(kAfterStoredMs);
+    m_endWait.setInterval(ReplyWaits{}.transferEnd);
     connect(&downchaoshi, &QTimer::timeout, this, &ListDownload::downchaoshiTimer);
     connect(&downtimeing, &QTimer::timeout, this, &ListDownload::downtimeingTimer);
     connect(&Timerdownend, &QTimer::timeout, this, &ListDownload::TimerdownendTimer);
     connect(&m_stopPause, &QTimer::timeout, this, &ListDownload::sendStop);
     connect(&m_afterStored, &QTimer::timeout, this, &ListDownload::finishStored);
+    connect(&m_endWait, &QTimer::timeout, this, &ListDownload::endWaitPassed);
     m_started.start();
 }
 
-void ListDownload::start()
+void ListDownload::start(const QStringList &boardFiles)
 {
     stopTimers();
     m_afterStored.stop();
+    m_endWait.stop();
+    m_late = Late::None;
+    m_naming = false;
+    m_filesAtStart = boardFiles;
     emit send(Protocol::downloadStart());
     m_state.DownStart = true;
     m_state.Downhang = 0;
@@ -90,15 +96,51 @@ void ListDownload::sendStop()
     downchaoshi.start(m_rowTimeoutMs);
 }
 
+void ListDownload::giveUp()
+{
+    if (m_phase != Phase::Announced && m_phase != Phase::Streaming)
+        return;
+    m_total = m_rowCount();
+    m_state.DownStart = false;
+    m_state.Downhang = 0;
+    stopTimers();
+    setFastPace(false);
+    emit progressReset();
+    // The board ends the file on "#Stop" as after the last row; the list stays locked
+    // and live sends held until it says so or the wait has passed.
+    emit send(Protocol::downloadStop());
+    m_phase = Phase::GivingUp;
+    m_endWait.start();
+}
+
+void ListDownload::endWaitPassed()
+{
+    if (m_phase != Phase::GivingUp)
+        return;
+    m_phase = Phase::Idle;
+    m_late = Late::Incomplete;
+    setBusy(false);
+    emit endUnconfirmed();
+}
+
 void ListDownload::stored(const QString &number)
 {
+    const bool givenUp = m_phase == Phase::GivingUp || (m_phase == Phase::Idle && m_late == Late::Incomplete);
+    m_late = Late::None;
     stopTimers();
+    m_endWait.stop();
     m_state.DownStart = false;
     m_state.Downhang = 0;
     setFastPace(false);
     m_phase = Phase::Idle;
-    emit progress(100);
-    emit succeeded(number, elapsedSeconds());
+    if (givenUp) {
+        // Told once the refreshed file list has named the file.
+        m_naming = true;
+        m_incompleteRows = number;
+    } else {
+        emit progress(100);
+        emit succeeded(number, elapsedSeconds());
+    }
     m_afterStored.start();
 }
 
@@ -106,6 +148,52 @@ void ListDownload::finishStored()
 {
     setBusy(false);
     emit fileListWanted();
+}
+
+void ListDownload::fileListRead(const QStringList &boardFiles)
+{
+    if (m_naming)
+        nameIncomplete(newFileName(m_filesAtStart, boardFiles));
+}
+
+void ListDownload::fileListMissing()
+{
+    if (m_naming)
+        nameIncomplete(QString());
+}
+
+void ListDownload::nameIncomplete(const QString &fileName)
+{
+    m_naming = false;
+    emit storedIncomplete(fileName, m_incompleteRows, m_total);
+}
+
+QString ListDownload::newFileName(const QStringList &before, const QStringList &after)
+{
+    QString found;
+    for (const QString &name : after) {
+        if (before.contains(name))
+            continue;
+        if (!found.isEmpty())
+            return QString();
+        found = name;
+    }
+    return found;
+}
+
+bool ListDownload::holdsLiveSends() const
+{
+    switch (m_phase) {
+    case Phase::Announced:
+    case Phase::Streaming:
+    case Phase::Ending: // "#Stop" has not gone out yet
+    case Phase::GivingUp:
+        return true;
+    case Phase::Idle:
+    case Phase::Confirming:
+        return false;
+    }
+    return false;
 }
 
 void ListDownload::downtimeingTimer()
@@ -119,6 +207,18 @@ void ListDownload::downchaoshiTimer()
         downchaoshi.start(int(m_rowTimeoutMs - m_rowSent.elapsed()));
         return;
     }
+    if (m_phase == Phase::Announced || m_phase == Phase::Streaming) {
+        giveUp();
+        return;
+    }
+    // "#Stop" went out after the last row: the board has left its receive mode, and a
+    // confirmation that still comes is the success it always was.
+    m_late = Late::Success;
+    endTimedOut();
+}
+
+void ListDownload::endTimedOut()
+{
     m_state.DownStart = false;
     m_state.Downhang = 0;
     m_phase = Phase::Idle;
@@ -131,10 +231,20 @@ void ListDownload::downchaoshiTimer()
 
 void ListDownload::linkLost()
 {
+    m_late = Late::None;
+    if (m_naming)
+        nameIncomplete(QString());
     if (!m_busy || m_phase == Phase::Idle)
         return;
-    m_rowSent.invalidate();
-    downchaoshiTimer();
+    // Nothing more can be sent or confirmed: everything ends at once.
+    if (m_phase == Phase::GivingUp) {
+        m_endWait.stop();
+        m_phase = Phase::Idle;
+        setBusy(false);
+        emit endUnconfirmed();
+        return;
+    }
+    endTimedOut();
 }
 
 void ListDownload::abandon()

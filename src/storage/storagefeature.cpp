@@ -15,6 +15,7 @@
 #include "storage/downloadbranches.h"
 #include "storage/filebranches.h"
 #include "storage/listdownload.h"
+#include "storage/outcomebox.h"
 #include "storage/tsvformsvupfiles.h"
 #include "ui/designed.h"
 #include "ui/featurehost.h"
@@ -44,6 +45,14 @@ QString key(const char *name)
     return QString::fromLatin1(name);
 }
 
+QStringList fileNames(const BoardFileModel *model)
+{
+    QStringList names;
+    for (const BoardFile &f : model->files())
+        names << f.name;
+    return names;
+}
+
 } // namespace
 
 StorageFeature::StorageFeature(FeatureHost &host, EditorFeature &editor, QObject *parent)
@@ -59,12 +68,16 @@ StorageFeature::StorageFeature(FeatureHost &host, EditorFeature &editor, QObject
     m_commands = std::make_unique<BoardFileCommands>(host.link(), *m_requests);
     for (ReplyWatchdog *watchdog : m_requests->watchdogs())
         host.link().watch(*watchdog);
-    connect(m_requests, &BoardFileRequests::listMissing, this, [this] { toast("Tmain.FileListTimeOut", 3); });
+    connect(m_requests, &BoardFileRequests::listMissing, this, [this] {
+        toast("Tmain.FileListTimeOut", 3);
+        m_download->fileListMissing();
+    });
     connect(m_requests, &BoardFileRequests::noReply, this, [this] { toast("Tmain.NoReply", 3); });
     connect(m_requests, &BoardFileRequests::eraseUnfinished, this, [this] {
         toast("Tmain.FormatNoEnd", 3);
         requestFileList(); // the grid was emptied at the start of the erase
     });
+    m_outcome = new OutcomeBox(this);
     buildFileTab();
     buildMenus();
     connectDownload();
@@ -193,18 +206,30 @@ void StorageFeature::connectDownload()
             grid->selectRow(row);
     });
     connect(m_download, &ListDownload::waiting, this, [this] { toast("Tmain.DownTimeing", 2); });
+    // A confirmation after the time-out replaces the time-out's box.
     connect(m_download, &ListDownload::succeeded, this, [this](const QString &number, double seconds) {
         m_host.DebugLog(QStringLiteral("下载时间：") + QString::number(seconds, 'f', 3) + QStringLiteral("秒"));
-        fxMessageDlg(m_host.messageLayer(),
-                     m_host.LangString(QStringLiteral("Tmain.DownOKtis")) + QStringLiteral(" : ") + number
-                         + Protocol::kLineEnd,
-                     TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbOK}), TMsgDlgBtn::mbOK,
-                     [](TMsgDlgBtn) {});
+        m_outcome->show(m_host.messageLayer(),
+                        m_host.LangString(QStringLiteral("Tmain.DownOKtis")) + QStringLiteral(" : ") + number
+                            + Protocol::kLineEnd,
+                        TMsgDlgType::mtInformation);
     });
     connect(m_download, &ListDownload::timedOut, this, [this] {
-        fxMessageDlg(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DownTimeOut")),
-                     TMsgDlgType::mtInformation, msgDlgButtons({TMsgDlgBtn::mbOK}), TMsgDlgBtn::mbOK,
-                     [](TMsgDlgBtn) {});
+        m_outcome->show(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DownTimeOut")),
+                        TMsgDlgType::mtInformation);
+    });
+    connect(m_download, &ListDownload::storedIncomplete, this,
+            [this](const QString &fileName, const QString &rows, int total) {
+                const QString text = fileName.isEmpty()
+                                         ? m_host.LangString(QStringLiteral("Tmain.DownIncompleteUnnamed"))
+                                               .arg(rows, QString::number(total))
+                                         : m_host.LangString(QStringLiteral("Tmain.DownIncompleteFile"))
+                                               .arg(fileName, rows, QString::number(total));
+                m_outcome->show(m_host.messageLayer(), text, TMsgDlgType::mtWarning);
+            });
+    connect(m_download, &ListDownload::endUnconfirmed, this, [this] {
+        m_outcome->show(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DownEndUnconfirmed")),
+                        TMsgDlgType::mtWarning);
     });
     connect(m_download, &ListDownload::fileListWanted, this, &StorageFeature::requestFileList);
     connect(&link, &BoardLink::linkLost, m_download, &ListDownload::linkLost);
@@ -213,7 +238,8 @@ void StorageFeature::connectDownload()
 
 void StorageFeature::connectBatch()
 {
-    m_host.link().setBatchTest([this] { return m_batch.busy(); });
+    // The board may take a live command as file data until a transfer has ended.
+    m_host.link().setTransferTest([this] { return m_batch.busy() || m_download->holdsLiveSends(); });
     m_host.link().watch(m_batch.answerWatch());
     connect(&m_batch, &BatchDownload::started, this, [this] { m_host.progress().setPercent(0); });
     connect(&m_batch, &BatchDownload::progress, this, [this](int percent) { m_host.progress().setPercent(percent); });
@@ -221,6 +247,29 @@ void StorageFeature::connectBatch()
         m_host.DebugLog(BatchDownload::elapsedLogLine(elapsedMs));
         // The board's list is read again once it has settled.
         refreshSoon();
+    });
+    // The dialog tells what happens while it is open; a file given up as it closed ends
+    // later, and is told here.
+    const auto dialogGone = [] {
+        const TsvFormsvUpFiles *frame = TsvFormsvUpFiles::UpFilesFrame();
+        return !frame || frame->isClosing();
+    };
+    connect(&m_batch, &BatchDownload::failed, this,
+            [this, dialogGone](int row, BatchDownload::Failure failure, const QString &detail) {
+                if (failure == BatchDownload::Failure::StoredIncomplete)
+                    refreshSoon();
+                if (dialogGone())
+                    m_outcome->show(
+                        m_host.messageLayer(),
+                        TsvFormsvUpFiles::failureMessage(m_host.language(), m_batch, row, failure, detail),
+                        TMsgDlgType::mtError);
+            });
+    connect(&m_batch, &BatchDownload::storedLate, this, [this, dialogGone](int row) {
+        refreshSoon();
+        if (dialogGone())
+            m_outcome->show(m_host.messageLayer(),
+                            TsvFormsvUpFiles::storedLateMessage(m_host.language(), m_batch, row),
+                            TMsgDlgType::mtInformation);
     });
 }
 
@@ -237,7 +286,8 @@ void StorageFeature::refreshSoon()
 void StorageFeature::installBranches()
 {
     BoardLink &link = m_host.link();
-    link.addBranch(std::make_unique<BatchDownloadBranch>([this]() { return m_batch.busy() ? &m_batch : nullptr; }));
+    link.addBranch(
+        std::make_unique<BatchDownloadBranch>([this]() { return m_batch.awaitsConfirmation() ? &m_batch : nullptr; }));
 
     FileReadBranch::Hooks read;
     read.reading = [this] { toast("Tmain.ReadFileing", 1); };
@@ -303,8 +353,12 @@ void StorageFeature::installBranches()
         toast("Tmain.FileListRefreshed", 1);
         FileList->clear();
         readfilename(text);
+        m_download->fileListRead(fileNames(FileList));
     }));
-    link.addBranch(std::make_unique<JsonFileListBranch>([this] { FileList->clear(); }));
+    link.addBranch(std::make_unique<JsonFileListBranch>([this] {
+        FileList->clear();
+        m_download->fileListRead({});
+    }));
 }
 
 void StorageFeature::loadAtStart()
@@ -391,7 +445,8 @@ void StorageFeature::btndownClick()
         return;
     }
     m_download->setRowTimeout(int(m_host.link().replyWaits().downloadRow.count()));
-    m_download->start();
+    m_download->setEndWait(m_host.link().replyWaits().transferEnd);
+    m_download->start(fileNames(FileList));
 }
 
 bool StorageFeature::selectedBoardFile(QString &name)
@@ -574,5 +629,6 @@ void StorageFeature::MenuUpFileClick()
         m_host.reportSettingsWrite(m_host.settings().setLastFolderOf(path));
     };
     m_batch.setAnswerWait(m_host.link().replyWaits().batchBlock);
+    m_batch.setEndWait(m_host.link().replyWaits().transferEnd);
     ShowUpFilesFrame(m_host.messageLayer(), std::move(host));
 }

@@ -16,6 +16,7 @@ class FeatureHost;
 class BoardFileRequests;
 class ListDownload;
 class ListGrid;
+class OutcomeBox;
 class QAction;
 class QLabel;
 class QAction;
@@ -90,6 +91,7 @@ private:
     EditorFeature &m_editor;
     BatchDownload m_batch;
     ListDownload *m_download = nullptr;
+    OutcomeBox *m_outcome = nullptr; // how a transfer ended
     BoardFileRequests *m_requests = nullptr;
     std::unique_ptr<BoardFileCommands> m_commands;
     QWidget *m_tab = nullptr;

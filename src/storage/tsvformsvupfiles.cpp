@@ -1,5 +1,6 @@
 #include "tsvformsvupfiles.h"
 
+#include "storage/outcomebox.h"
 #include "ui/buttonstyle.h"
 #include "ui/languagepass.h"
 #include "ui/messagelayer.h"
@@ -39,6 +40,16 @@ const char *kStyleSheet = R"(
 QLabel#Label1 { color: #ff7f50; font-size: 14px; }
 QTableWidget#UpFileGrid { background: white; border: 1px solid #ced4da; }
 )";
+
+QString langString(const char *key, const QString &language)
+{
+    return TextTable::builtIn().LangString(kClassName + u'.' + QLatin1StringView(key), language);
+}
+
+QString pathOf(const BatchDownload &transfer, int row)
+{
+    return row >= 0 && row < transfer.files().size() ? transfer.files().at(row) : QString();
+}
 
 // The table draws nothing itself: every cell goes through the dialog's painter.
 class UpFileGridPainter final : public QStyledItemDelegate
@@ -112,6 +123,9 @@ TsvFormsvUpFiles::TsvFormsvUpFiles(MessageLayer *layer, Host host)
     connect(m_transfer, &BatchDownload::fileConfirmed, this, &TsvFormsvUpFiles::onFileConfirmed);
     connect(m_transfer, &BatchDownload::finished, this, &TsvFormsvUpFiles::onFinished);
     connect(m_transfer, &BatchDownload::failed, this, &TsvFormsvUpFiles::onFailed);
+    connect(m_transfer, &BatchDownload::storedLate, this, &TsvFormsvUpFiles::onStoredLate);
+    connect(m_transfer, &BatchDownload::busyChanged, this, &TsvFormsvUpFiles::updateButtons);
+    m_outcome = new OutcomeBox(this);
 
     dialogsResized();
     updateButtons();
@@ -158,11 +172,6 @@ void TsvFormsvUpFiles::SetLanguage()
         item->setText(pass.header(item->data(Qt::UserRole).toString(), item->text()));
     }
     pass.applyToControls(this);
-}
-
-QString TsvFormsvUpFiles::LangString(const QString &key) const
-{
-    return TextTable::builtIn().LangString(key, m_host.language);
 }
 
 void TsvFormsvUpFiles::btnSelectfilesClick()
@@ -216,8 +225,9 @@ void TsvFormsvUpFiles::btnUpCloseClick()
 
 void TsvFormsvUpFiles::btExitClick()
 {
-    // The transfer must not outlive the dialog: nothing more goes out once it closes.
-    m_transfer->stop();
+    // The transfer must not outlive the dialog: nothing more goes out once it closes but
+    // the "#Stop" that ends a file the board is taking.
+    m_transfer->giveUp();
     DialogFrame::btExitClick();
 }
 
@@ -252,24 +262,44 @@ void TsvFormsvUpFiles::onFinished()
 void TsvFormsvUpFiles::onFailed(int row, BatchDownload::Failure failure, const QString &detail)
 {
     updateButtons();
-    const QString path = row >= 0 && row < m_transfer->files().size() ? m_transfer->files().at(row) : QString();
-    QString message;
+    if (!isClosing())
+        m_outcome->show(m_layer, failureMessage(m_host.language, *m_transfer, row, failure, detail),
+                        TMsgDlgType::mtError);
+}
+
+void TsvFormsvUpFiles::onStoredLate(int row)
+{
+    if (!isClosing())
+        m_outcome->show(m_layer, storedLateMessage(m_host.language, *m_transfer, row), TMsgDlgType::mtInformation);
+}
+
+QString TsvFormsvUpFiles::failureMessage(const QString &language, const BatchDownload &transfer, int row,
+                                         BatchDownload::Failure failure, const QString &detail)
+{
+    const QString path = pathOf(transfer, row);
+    const QString name = QFileInfo(path).fileName();
+    const auto text = [&language](const char *key) { return langString(key, language); };
     switch (failure) {
     case BatchDownload::Failure::CannotOpen:
     case BatchDownload::Failure::CannotRead:
-        message = LangString(QStringLiteral("TsvFormsvUpFiles.FileReadFailed")).arg(path, detail);
-        break;
+        return text("FileReadFailed").arg(path, detail);
     case BatchDownload::Failure::UnsafeName:
-        message = LangString(QStringLiteral("TsvFormsvUpFiles.UnsafeFileName")).arg(detail);
-        break;
+        return text("UnsafeFileName").arg(detail);
     case BatchDownload::Failure::NameNotCarried:
-        message = LangString(QStringLiteral("TsvFormsvUpFiles.FileNameNotCarried")).arg(detail);
-        break;
+        return text("FileNameNotCarried").arg(detail);
     case BatchDownload::Failure::NoAnswer:
-        message = LangString(QStringLiteral("TsvFormsvUpFiles.NoAnswer")).arg(QFileInfo(path).fileName());
-        break;
+        return text("NoAnswer").arg(name);
+    case BatchDownload::Failure::StoredIncomplete:
+        return text(transfer.endedForSilence() ? "NoAnswerIncomplete" : "EndedIncomplete").arg(name);
+    case BatchDownload::Failure::EndUnconfirmed:
+        return text(transfer.endedForSilence() ? "NoAnswerUnconfirmed" : "EndedUnconfirmed").arg(name);
     }
-    fxMessageDlg(m_layer, message, TMsgDlgType::mtError, msgDlgButtons({TMsgDlgBtn::mbOK}), TMsgDlgBtn::mbOK);
+    return QString();
+}
+
+QString TsvFormsvUpFiles::storedLateMessage(const QString &language, const BatchDownload &transfer, int row)
+{
+    return langString("StoredLate", language).arg(QFileInfo(pathOf(transfer, row)).fileName());
 }
 
 void TsvFormsvUpFiles::updateButtons()

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class OutcomeBox;
 class QLabel;
 class QModelIndex;
 class QPainter;
@@ -45,8 +46,14 @@ public:
     void btnSelectfilesClick();
     void btnUpFileClick();
     void btnUpCloseClick();
-    // Ends a running transfer, then closes.
+    // Gives a running transfer up, then closes.
     void btExitClick() override;
+
+    // What the user reads when the batch stops at a file, or when a file given up is
+    // confirmed late; the board storage tells it once the dialog is closed.
+    static QString failureMessage(const QString &language, const BatchDownload &transfer, int row,
+                                  BatchDownload::Failure failure, const QString &detail);
+    static QString storedLateMessage(const QString &language, const BatchDownload &transfer, int row);
 
     // What the file dialog delivers: the table is emptied and gets one row per path,
     // in order. An empty list (the user cancelled) keeps the earlier rows.
@@ -74,13 +81,14 @@ private:
     void onFileConfirmed(int row);
     void onFinished();
     void onFailed(int row, BatchDownload::Failure failure, const QString &detail);
+    void onStoredLate(int row);
     // Start, Select Files and Close are usable only while no batch runs.
     void updateButtons();
-    QString LangString(const QString &key) const;
 
     Host m_host;
     MessageLayer *m_layer = nullptr;
     BatchDownload *m_transfer;
+    OutcomeBox *m_outcome = nullptr;
     QLabel *Label1 = nullptr;
     QTableWidget *UpFileGrid = nullptr;
     QPushButton *btnSelectfiles = nullptr;

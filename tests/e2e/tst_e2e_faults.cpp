@@ -76,11 +76,15 @@ const QString works;
 const QString lost = QStringLiteral("<link lost>");
 const QString noIdentity = QStringLiteral("The board did not answer the identity query. Check its power and the baud rate.");
 const QString downTimeout = QStringLiteral("Download timeout");
+const QString downUnconfirmed = QStringLiteral(
+    "Download timeout: the board did not confirm the end of the download and may hold an incomplete file.");
 const QString listTimeout = QStringLiteral("The board did not send its file list; the list is unchanged.");
 const QString readTimeout = QStringLiteral("The board stopped sending the file; the read was ended.");
 const QString noReply = QStringLiteral("The board did not answer; the command may not have been carried out.");
 const QString settingsTimeout = QStringLiteral("The board did not send all its settings; the read was ended.");
-const QString batchStopped = QStringLiteral("The board stopped answering while up.txt was sent; the download was ended.");
+const QString batchUnconfirmed =
+    QStringLiteral("The board stopped answering while up.txt was sent; the download was ended, but the board did not "
+                   "confirm the end and may hold an incomplete up.txt.");
 } // namespace says
 
 // CPU time of this process so far, in clock ticks.
@@ -392,12 +396,11 @@ private slots:
         row("identity restart tcp", E::Identity, "restart", "#Veri", tcp, says::works);
         row("live move drop pty", E::LiveMove, "drop", "#1P1600", pty, says::lost);
         row("live move stall tcp", E::LiveMove, "stall", "#1P1600", tcp, says::works);
-        // Faults that leave the board itself waiting for rows or blocks (silence or a stall
-        // after "#Down" or a batch header) are left out: the board would take the next
-        // exchange as data, which no host can undo.
+        // Silence that leaves the board waiting for rows or blocks: givenUpTransferFreesTheLink.
         row("download silence at the end pty", E::Download, "silence", "#Stop", pty, says::downTimeout);
+        row("download confirmed after its time-out tcp", E::Download, "stall", "#Stop", tcp, says::works);
         row("download drop mid-rows tcp", E::Download, "drop", "#2P1600", tcp, says::lost);
-        row("download restart mid-rows pty", E::Download, "restart", "#2P1600", pty, says::downTimeout);
+        row("download restart mid-rows pty", E::Download, "restart", "#2P1600", pty, says::downUnconfirmed);
         row("download cut confirmation tcp", E::Download, "cut", "#Stop", tcp, says::downTimeout);
         row("download bytes pty", E::Download, "bytes", "#Stop", pty, says::works);
         row("file list silence tcp", E::FileList, "silence", "#FList", tcp, says::listTimeout);
@@ -415,7 +418,7 @@ private slots:
         row("format slow pty", E::Format, "slow", "#Format", pty, says::works);
         row("run drop tcp", E::Run, "drop", "#3GC", tcp, says::lost);
         row("run bytes pty", E::Run, "bytes", "#3GC", pty, says::works);
-        row("batch restart pty", E::Batch, "restart", "#Down-", pty, says::batchStopped);
+        row("batch restart pty", E::Batch, "restart", "#Down-", pty, says::batchUnconfirmed);
         row("batch drop tcp", E::Batch, "drop", "#Down-", tcp, says::lost);
         row("settings read cut pty", E::SettingsRead, "cut", "#FRead-conf", pty, says::settingsTimeout);
         row("settings read slow tcp", E::SettingsRead, "slow", "#FRead-conf", tcp, says::works);
@@ -475,6 +478,72 @@ private slots:
         QTRY_VERIFY(!rig.w->link().dispatcher().state().readfilelist);
         rig.expectUsable(true);
         QCOMPARE(rig.w->editor().commandList()->lines(), kRows);
+    }
+
+    // The board falls silent while it takes a transfer's data, and keeps taking lines as
+    // data: the window ends the board's file with "#Stop", names the incomplete file, and
+    // the next live move reaches the servo instead of that file.
+    void givenUpTransferFreesTheLink_data()
+    {
+        QTest::addColumn<Exchange>("exchange");
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<bool>("pty");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("stored");
+        const QByteArray only = qgetenv("KORVAND_FAULT_LINK");
+        if (only.isEmpty() || only == "tcp")
+            QTest::newRow("list download tcp")
+                << Exchange::Download << "#2P1600" << false
+                << "Download timeout: the board stopped asking for rows. It stored an incomplete file, 1.txt, with 2 "
+                   "of 4 rows."
+                << "1.txt" << QByteArray("#1P1500T100\r\n#2P1600T100\r\n");
+        if (only.isEmpty() || only == "pty")
+            QTest::newRow("batch pty") << Exchange::Batch << "#Down-" << true
+                                       << "The board stopped answering while up.txt was sent; the download was ended, "
+                                          "and the board stored an incomplete up.txt."
+                                       << "up.txt" << QByteArray();
+    }
+    void givenUpTransferFreesTheLink()
+    {
+        QFETCH(Exchange, exchange);
+        QFETCH(QString, on);
+        QFETCH(bool, pty);
+        QFETCH(QString, shown);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, stored);
+
+        Rig rig;
+        QVERIFY(rig.start(QStringLiteral("uart"), QStringLiteral("silence"), on, pty));
+        QVERIFY(rig.identified());
+        rig.act(exchange);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(message(), shown, 8000);
+        QVERIFY(answer(TMsgDlgBtn::mbOK));
+        QCOMPARE(rig.sim->receivedLines().count(QStringLiteral("#Stop")), 1);
+        QFile kept(rig.storage.filePath(file));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), stored);
+        rig.expectUsable(true);
+        rig.closeEverything();
+
+        ServoPanel *panel = rig.w->panel().panel();
+        panel->servo(1)->SetServoDQ(1750);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sim->hasReceived(QStringLiteral("#1P1750T100")), 5000);
+        QVERIFY(rig.sim->syncWith(rig.w->link()));
+        for (const QString &name : QDir(rig.storage.path()).entryList(QDir::Files)) {
+            QFile f(rig.storage.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(!f.readAll().contains("#1P1750"), qPrintable(name));
+        }
+        // The board's own word: its servo went there.
+        {
+            const auto quiet = rig.w->link().applyQuietly();
+            panel->servo(1)->SetServoDQ(1500);
+        }
+        panel->findChild<QPushButton *>(QStringLiteral("btnreadpwm"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(panel->servo(1)->GetServoDQ(), 1750, 5000);
     }
 };
 

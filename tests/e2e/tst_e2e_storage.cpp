@@ -128,7 +128,11 @@ private slots:
         w->editor().commandList()->setLines(kRows);
         QTest::mouseClick(btndown, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("Downloading files , please wait ."), 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Download timeout"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(message(),
+                                  QStringLiteral("Download timeout: the board did not confirm the end of the download "
+                                                 "and may hold an incomplete file."),
+                                  12000);
+        QVERIFY(sim.receivedLines().contains(QStringLiteral("#Stop"))); // the board is told to end its file
         QVERIFY(!w->link().dispatcher().state().DownStart);
         QCOMPARE(probe.child<QProgressBar>("ProgressBar")->value(), 0);
         // The time-out gives the list and the button back.

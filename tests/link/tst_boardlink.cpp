@@ -69,7 +69,7 @@ private slots:
         QFETCH(bool, held);
         BoardLink link;
         link.state().DownStart = listDownload;
-        link.setBatchTest([batch] { return batch; });
+        link.setTransferTest([batch] { return batch; });
         QSignalSpy heldSpy(&link, &BoardLink::liveSendHeld);
         QSignalSpy mustLink(&link, &BoardLink::mustLink);
         QVERIFY(!link.sendLive(QStringLiteral("#1P1500T100\r\n")));

@@ -247,8 +247,10 @@ private slots:
         QCOMPARE(wire.blocks.size(), blocks);
     }
 
-    // The board stops asking for blocks, never confirms, or the link closes: the batch
-    // ends with NoAnswer at the file it was on, and no later block or header goes out.
+    // The board stops asking for blocks or never confirms: the file is given up with
+    // "#Stop", the batch stays busy (live sends held) for the end wait, and ends with
+    // EndUnconfirmed at the file it was on. A lost link ends it at once, sending nothing.
+    // No later block or header goes out.
     void silentBoardEndsTheBatch_data()
     {
         QTest::addColumn<int>("blocksAnswered");
@@ -265,6 +267,7 @@ private slots:
         Wire wire;
         BatchDownload up(wire.link());
         up.setAnswerWait(std::chrono::milliseconds(linkLost ? 3600000 : 150));
+        up.setEndWait(std::chrono::milliseconds(150));
         up.setNextFileDelay(std::chrono::milliseconds(1));
         QSignalSpy failed(&up, &BatchDownload::failed);
         up.setFiles({writeFile(QStringLiteral("q1.txt"), fileBytes(2500)),
@@ -275,17 +278,100 @@ private slots:
             up.blockRequested();
             QTRY_COMPARE(wire.blocks.size(), i + 1);
         }
-        if (linkLost)
+        if (linkLost) {
             up.answerWatch().linkLost();
+        } else {
+            QTRY_VERIFY(up.isEnding());
+            QCOMPARE(wire.texts.constLast(), QStringLiteral("#Stop\r\n"));
+            QVERIFY(up.busy()); // the board may still take a live command as data
+            QVERIFY(failed.isEmpty());
+            up.blockRequested(); // a late "A" asks for nothing now
+            QVERIFY(!up.isArmed());
+        }
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
         QCOMPARE(failed.at(0).at(0).toInt(), 0);
-        QCOMPARE(failed.at(0).at(1).value<BatchDownload::Failure>(), BatchDownload::Failure::NoAnswer);
+        QCOMPARE(failed.at(0).at(1).value<BatchDownload::Failure>(),
+                 linkLost ? BatchDownload::Failure::NoAnswer : BatchDownload::Failure::EndUnconfirmed);
+        QCOMPARE(up.endedForSilence(), !linkLost);
         QVERIFY(!up.busy());
         QVERIFY(!up.isArmed());
         up.blockRequested();
         QCoreApplication::processEvents();
         QCOMPARE(wire.blocks.size(), blocksAnswered);
-        QCOMPARE(wire.texts.size(), 1);
+        QCOMPARE(wire.texts.size(), linkLost ? 1 : 2);
+    }
+
+    // The board's word on a file given up: whole when every byte had gone out (the batch
+    // ends there, or finishes if it was the last file), else an incomplete file; in time
+    // or after the end wait, when EndUnconfirmed was reported first.
+    void givenUpFileEndsOnTheBoardsWord_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("blocksAnswered"); // of the first file, 2500 bytes in 3 blocks
+        QTest::addColumn<bool>("late");
+        QTest::addColumn<QString>("outcome"); // "incomplete", "stored late" or "finished"
+        QTest::newRow("header only") << 2 << 0 << false << "incomplete";
+        QTest::newRow("one block of three") << 2 << 1 << false << "incomplete";
+        QTest::newRow("one block, confirmed after the end wait") << 2 << 1 << true << "incomplete";
+        QTest::newRow("every block out, more files") << 2 << 3 << false << "stored late";
+        QTest::newRow("every block out, the last file") << 1 << 3 << false << "finished";
+        QTest::newRow("every block out, confirmed after the end wait") << 1 << 3 << true << "stored late";
+    }
+    void givenUpFileEndsOnTheBoardsWord()
+    {
+        QFETCH(int, files);
+        QFETCH(int, blocksAnswered);
+        QFETCH(bool, late);
+        QFETCH(QString, outcome);
+        Wire wire;
+        BatchDownload up(wire.link());
+        up.setAnswerWait(std::chrono::milliseconds(150));
+        up.setEndWait(late ? std::chrono::milliseconds(150) : std::chrono::hours(1));
+        QSignalSpy failed(&up, &BatchDownload::failed);
+        QSignalSpy confirmed(&up, &BatchDownload::fileConfirmed);
+        QSignalSpy storedLate(&up, &BatchDownload::storedLate);
+        QSignalSpy finished(&up, &BatchDownload::finished);
+        QStringList paths{writeFile(QStringLiteral("g1.txt"), fileBytes(2500))};
+        if (files == 2)
+            paths << writeFile(QStringLiteral("g2.txt"), fileBytes(10));
+        up.setFiles(paths);
+        QVERIFY(up.start());
+        QTRY_COMPARE(wire.texts.size(), 1);
+        for (int i = 0; i < blocksAnswered; ++i) {
+            up.blockRequested();
+            QTRY_COMPARE(wire.blocks.size(), i + 1);
+        }
+        QTRY_VERIFY(up.isEnding());
+        if (late) {
+            QTRY_COMPARE(failed.size(), 1);
+            QCOMPARE(failed.at(0).at(1).value<BatchDownload::Failure>(), BatchDownload::Failure::EndUnconfirmed);
+            QVERIFY(up.awaitsConfirmation());
+        }
+        const qsizetype failuresBefore = failed.size();
+        up.fileStored();
+
+        QVERIFY(!up.busy());
+        QVERIFY(!up.awaitsConfirmation());
+        if (outcome == QLatin1StringView("incomplete")) {
+            QCOMPARE(failed.size(), failuresBefore + 1);
+            QCOMPARE(failed.last().at(0).toInt(), 0);
+            QCOMPARE(failed.last().at(1).value<BatchDownload::Failure>(), BatchDownload::Failure::StoredIncomplete);
+            QVERIFY(confirmed.isEmpty());
+        } else {
+            QCOMPARE(failed.size(), failuresBefore);
+            QCOMPARE(confirmed.size(), 1);
+            QCOMPARE(confirmed.at(0).at(0).toInt(), 0);
+            QCOMPARE(storedLate.size(), outcome == QLatin1StringView("stored late") ? 1 : 0);
+            QCOMPARE(finished.size(), outcome == QLatin1StringView("finished") ? 1 : 0);
+        }
+        // The batch given up goes no further, and a second word changes nothing.
+        const qsizetype failures = failed.size();
+        up.fileStored();
+        QVERIFY(!up.isArmed());
+        QCoreApplication::processEvents();
+        QCOMPARE(wire.texts, QStringList({"#Down-g1.txt-2500\r\n", "#Stop\r\n"}));
+        QCOMPARE(failed.size(), failures);
+        QCOMPARE(confirmed.size(), outcome == QLatin1StringView("incomplete") ? 0 : 1);
     }
 
     void refusedFileStopsTheBatch_data()

@@ -40,10 +40,11 @@ class TestBatchDownloadBranch final : public QObject
 private slots:
     void replyTestsPerTick_data()
     {
-        QTest::addColumn<QString>("transfer"); // "running", "idle" (no file announced) or "closed" (no dialog)
+        // "running", "ending" (a file given up), "idle" (no file announced) or "closed" (no dialog)
+        QTest::addColumn<QString>("transfer");
         QTest::addColumn<QStringList>("chunks");
         QTest::addColumn<int>("blocks");
-        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("stored"); // confirmations taken, of whole files or of files given up
         QTest::addColumn<int>("rowSawA");
         QTest::addColumn<QString>("left"); // the receive text after the last tick
 
@@ -65,6 +66,10 @@ private slots:
             << "closed" << QStringList{"A"} << 0 << 0 << 1 << "A";
         QTest::newRow("confirmation with the dialog closed is dropped as a line")
             << "closed" << QStringList{"#Down+File\r\n"} << 0 << 0 << 0 << "";
+        QTest::newRow("A while a file is being ended is left to the others")
+            << "ending" << QStringList{"A"} << 0 << 0 << 1 << "A";
+        QTest::newRow("confirmation of a file being ended")
+            << "ending" << QStringList{"A", "#Down+File\r\n"} << 0 << 1 << 1 << "";
     }
     void replyTestsPerTick()
     {
@@ -94,7 +99,10 @@ private slots:
             QVERIFY(upload.start());
             QTRY_VERIFY(upload.isRunning());
         }
+        if (transfer == QLatin1StringView("ending"))
+            upload.giveUp();
         QSignalSpy confirmed(&upload, &BatchDownload::fileConfirmed);
+        QSignalSpy incomplete(&upload, &BatchDownload::failed);
 
         int seen = 0;
         ReceiveDispatcher d;
@@ -108,7 +116,7 @@ private slots:
             QTRY_VERIFY(!upload.isArmed());
         }
         QCOMPARE(sent, blocks);
-        QCOMPARE(confirmed.size(), stored);
+        QCOMPARE(confirmed.size() + incomplete.size(), stored);
         QCOMPARE(seen, rowSawA);
         QCOMPARE(d.state().usbrxdata, left);
     }

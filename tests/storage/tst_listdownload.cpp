@@ -1,8 +1,11 @@
 // The download's sequence and its ends, without a board: the test plays the board.
 #include "storage/listdownload.h"
 
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -61,6 +64,7 @@ private slots:
             f.download.nextRow();
         QCOMPARE(f.download.phase(), ListDownload::Phase::Ending);
         QVERIFY(!f.state.DownStart);
+        QVERIFY(f.download.holdsLiveSends()); // until "#Stop" has gone out
         QCOMPARE(f.state.Downhang, 0);
         // Fast while the rows streamed, back to the normal pace after the last.
         QCOMPARE(f.pace.size(), 2);
@@ -89,36 +93,172 @@ private slots:
     void everyEndGivesTheListBack_data()
     {
         QTest::addColumn<int>("rowsAnswered");
-        QTest::addColumn<bool>("linkLost");
-        QTest::newRow("no answer to #Down") << 0 << false;
-        QTest::newRow("board stops asking") << 1 << false;
-        QTest::newRow("no confirmation after #Stop") << 2 << false;
-        QTest::newRow("link lost while rows stream") << 1 << true;
-        QTest::newRow("link lost awaiting the confirmation") << 2 << true;
+        QTest::addColumn<QString>("linkLostIn"); // the phase in which the link is lost, if any
+        QTest::addColumn<bool>("givenUp");      // ends with endUnconfirmed(), else with timedOut()
+        QTest::addColumn<int>("stops");
+        QTest::newRow("no answer to #Down") << 0 << QString() << true << 1;
+        QTest::newRow("board stops asking") << 1 << QString() << true << 1;
+        QTest::newRow("no confirmation after #Stop") << 2 << QString() << false << 1;
+        QTest::newRow("link lost while rows stream") << 1 << "Streaming" << false << 0;
+        QTest::newRow("link lost awaiting the confirmation") << 2 << "Confirming" << false << 1;
+        QTest::newRow("link lost while a transfer given up ends") << 1 << "GivingUp" << true << 1;
     }
     void everyEndGivesTheListBack()
     {
         QFETCH(int, rowsAnswered);
-        QFETCH(bool, linkLost);
+        QFETCH(QString, linkLostIn);
+        QFETCH(bool, givenUp);
+        QFETCH(int, stops);
         Fixture f;
         f.rows = {QStringLiteral("#1P1500T100"), QStringLiteral("#1P1600T100")};
+        f.download.setRowTimeout(200);
+        f.download.setEndWait(1h);
         QSignalSpy timedOut(&f.download, &ListDownload::timedOut);
+        QSignalSpy unconfirmed(&f.download, &ListDownload::endUnconfirmed);
         f.download.start();
         for (int i = 0; i < rowsAnswered; ++i)
             f.download.nextRow();
-        if (linkLost) {
-            if (rowsAnswered == 2)
-                QTRY_COMPARE(f.download.phase(), ListDownload::Phase::Confirming);
-            f.download.linkLost(); // ends it at once, not after the time-out
-            QCOMPARE(timedOut.size(), 1);
+        if (!linkLostIn.isEmpty()) {
+            const auto phase = QMetaEnum::fromType<ListDownload::Phase>().keyToValue(qPrintable(linkLostIn));
+            QTRY_COMPARE(int(f.download.phase()), phase);
+            f.download.linkLost(); // ends it at once, not after a wait
+            QCOMPARE(timedOut.size() + unconfirmed.size(), 1);
+        } else if (givenUp) {
+            QTRY_COMPARE(f.download.phase(), ListDownload::Phase::GivingUp);
+            f.download.setEndWait(200ms);
+            QCOMPARE(f.download.phase(), ListDownload::Phase::GivingUp);
         }
-        QVERIFY(timedOut.size() == 1 || timedOut.wait(ListDownload::kRowTimeoutMs + 3000));
-        QCOMPARE(timedOut.size(), 1);
+        QSignalSpy &ended = givenUp ? unconfirmed : timedOut;
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 5000);
+        QCOMPARE(timedOut.size() + unconfirmed.size(), 1);
         QVERIFY(!f.download.busy());
+        QVERIFY(!f.download.holdsLiveSends());
         QVERIFY(!f.state.DownStart);
         QCOMPARE(f.state.Downhang, 0);
         QVERIFY(f.pace.isEmpty() || !f.pace.last().at(0).toBool());
-        QCOMPARE(f.sentTexts().count(QStringLiteral("#Stop\r\n")), rowsAnswered == 2 ? 1 : 0);
+        QCOMPARE(f.sentTexts().count(QStringLiteral("#Stop\r\n")), stops);
+    }
+
+    // The board stops asking for rows while it still takes lines as rows: "#Stop" ends
+    // its file, live sends wait for its word or the end wait, and its word (in time or
+    // late) is told as the incomplete file it left, named from the file list.
+    void givenUpTransferEndsTheBoardsFile_data()
+    {
+        QTest::addColumn<int>("rowsAnswered");
+        QTest::addColumn<QString>("confirmation"); // "in time", "late" or "never"
+        QTest::addColumn<QStringList>("listAfter"); // null: the list does not come
+        QTest::addColumn<QString>("name");
+        const QStringList oneNew{"1.txt", "3.txt", "conf"};
+        QTest::newRow("no row asked") << 0 << "in time" << oneNew << "1.txt";
+        QTest::newRow("after a row") << 1 << "in time" << oneNew << "1.txt";
+        QTest::newRow("confirmed after the end wait") << 1 << "late" << oneNew << "1.txt";
+        QTest::newRow("never confirmed") << 1 << "never" << QStringList() << QString();
+        QTest::newRow("two new names: the list cannot tell")
+            << 1 << "in time" << QStringList{"1.txt", "2.txt", "3.txt", "conf"} << QString();
+        QTest::newRow("no new name: the list cannot tell") << 1 << "in time" << QStringList{"3.txt", "conf"}
+                                                           << QString();
+        QTest::newRow("the list does not come") << 1 << "in time" << QStringList() << QString();
+    }
+    void givenUpTransferEndsTheBoardsFile()
+    {
+        QFETCH(int, rowsAnswered);
+        QFETCH(QString, confirmation);
+        QFETCH(QStringList, listAfter);
+        QFETCH(QString, name);
+        Fixture f;
+        f.rows = {QStringLiteral("#1P1500T100"), QStringLiteral("#2P1600T100"), QStringLiteral("#3P1700T100")};
+        f.download.setRowTimeout(150);
+        f.download.setEndWait(confirmation == QLatin1StringView("in time") ? 1h : 150ms);
+        QSignalSpy timedOut(&f.download, &ListDownload::timedOut);
+        QSignalSpy succeeded(&f.download, &ListDownload::succeeded);
+        QSignalSpy unconfirmed(&f.download, &ListDownload::endUnconfirmed);
+        QSignalSpy incomplete(&f.download, &ListDownload::storedIncomplete);
+        QSignalSpy listWanted(&f.download, &ListDownload::fileListWanted);
+        f.download.start({QStringLiteral("3.txt"), QStringLiteral("conf")});
+        for (int i = 0; i < rowsAnswered; ++i)
+            f.download.nextRow();
+        QVERIFY(f.download.holdsLiveSends());
+
+        QTRY_COMPARE(f.download.phase(), ListDownload::Phase::GivingUp);
+        QCOMPARE(f.sentTexts().constLast(), QStringLiteral("#Stop\r\n"));
+        QCOMPARE(f.sentTexts().size(), 2 + rowsAnswered);
+        QVERIFY(!f.state.DownStart); // an "A" now asks for nothing
+        QVERIFY(f.download.holdsLiveSends());
+        QVERIFY(f.download.busy());
+        QVERIFY(f.pace.isEmpty() || !f.pace.last().at(0).toBool());
+
+        if (confirmation != QLatin1StringView("in time")) {
+            QTRY_COMPARE(unconfirmed.size(), 1);
+            QVERIFY(!f.download.holdsLiveSends());
+            QVERIFY(!f.download.busy());
+            if (confirmation == QLatin1StringView("never"))
+                return;
+        }
+        f.download.stored(QString::number(rowsAnswered));
+        QVERIFY(!f.download.holdsLiveSends()); // the board has left its receive mode
+        QVERIFY(listWanted.wait(2000));
+        QVERIFY(!f.download.busy());
+        QVERIFY(incomplete.isEmpty()); // told once the list names the file
+        if (listAfter.isEmpty())
+            f.download.fileListMissing();
+        else
+            f.download.fileListRead(listAfter);
+        QCOMPARE(incomplete.size(), 1);
+        QCOMPARE(incomplete.at(0).at(0).toString(), name);
+        QCOMPARE(incomplete.at(0).at(1).toString(), QString::number(rowsAnswered));
+        QCOMPARE(incomplete.at(0).at(2).toInt(), 3);
+        QCOMPARE(f.sentTexts().count(QStringLiteral("#Stop\r\n")), 1);
+        QVERIFY(succeeded.isEmpty());
+        QVERIFY(timedOut.isEmpty());
+        QCOMPARE(unconfirmed.size(), confirmation == QLatin1StringView("late") ? 1 : 0);
+
+        // A later list, or a second word, tells nothing more.
+        f.download.fileListRead(listAfter);
+        QCOMPARE(incomplete.size(), 1);
+    }
+
+    // Every row went out and "#Stop" followed as planned: live sends wait only until it
+    // has gone, and a confirmation that comes after the time-out is the success it is.
+    void lateConfirmationIsSuccess()
+    {
+        Fixture f;
+        f.rows = {QStringLiteral("#1P1500T100"), QStringLiteral("#1P1600T100")};
+        f.download.setRowTimeout(150);
+        QSignalSpy timedOut(&f.download, &ListDownload::timedOut);
+        QSignalSpy succeeded(&f.download, &ListDownload::succeeded);
+        QSignalSpy incomplete(&f.download, &ListDownload::storedIncomplete);
+        f.download.start();
+        f.download.nextRow();
+        f.download.nextRow();
+        QCOMPARE(f.download.phase(), ListDownload::Phase::Ending);
+        QVERIFY(f.download.holdsLiveSends()); // the board still takes lines as rows
+        QTRY_COMPARE(f.download.phase(), ListDownload::Phase::Confirming);
+        QVERIFY(!f.download.holdsLiveSends());
+        QTRY_COMPARE(timedOut.size(), 1);
+        QCOMPARE(f.sentTexts().count(QStringLiteral("#Stop\r\n")), 1);
+
+        f.download.stored(QStringLiteral("2"));
+        QCOMPARE(succeeded.size(), 1);
+        QCOMPARE(succeeded.at(0).at(0).toString(), QStringLiteral("2"));
+        QVERIFY(incomplete.isEmpty());
+    }
+
+    void newFileName_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one new") << QStringList{"1.txt", "conf"} << QStringList{"1.txt", "2.txt", "conf"} << "2.txt";
+        QTest::newRow("first file") << QStringList() << QStringList{"1.txt"} << "1.txt";
+        QTest::newRow("none new") << QStringList{"1.txt"} << QStringList{"1.txt"} << QString();
+        QTest::newRow("two new") << QStringList{"conf"} << QStringList{"1.txt", "2.txt", "conf"} << QString();
+    }
+    void newFileName()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QString, name);
+        QCOMPARE(ListDownload::newFileName(before, after), name);
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -242,10 +243,13 @@ private slots:
         frame->btExitClick();
     }
 
+    // Closing gives the file up: the board is told to end it, and nothing else goes out.
     void closingEndsTheTransfer()
     {
         LayerWindow w;
         FakeHost fake;
+        fake.transfer.setEndWait(std::chrono::milliseconds(100));
+        QSignalSpy failed(&fake.transfer, &BatchDownload::failed);
         QPointer<TsvFormsvUpFiles> frame = ShowUpFilesFrame(w.layer, fake.host());
         frame->selectFiles({writeFile(QStringLiteral("long.txt"), 5000), writeFile(QStringLiteral("next.txt"), 5)});
         QTest::mouseClick(frame->startButton(), Qt::LeftButton);
@@ -255,14 +259,49 @@ private slots:
         QVERIFY(!frame->closeButton()->isEnabled());
         // The close cross still works while Close is disabled.
         QTest::mouseClick(frame->closeCross(), Qt::LeftButton, {}, frame->closeCross()->rect().center());
-        QVERIFY(!frame->transfer()->busy());
         QVERIFY(!frame->transfer()->isRunning());
+        QVERIFY(frame->transfer()->isEnding()); // live sends wait for the board's word
         QTRY_VERIFY(!frame);
         QVERIFY(!fake.transfer.isArmed()); // neither the block nor the next header is due
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(!fake.transfer.busy());
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.at(0).at(1).value<BatchDownload::Failure>(), BatchDownload::Failure::EndUnconfirmed);
+        QVERIFY(!fake.transfer.endedForSilence());
         QVERIFY(fake.bytes.isEmpty()); // the requested block never went out
-        QCOMPARE(fake.texts.size(), 1);
+        QCOMPARE(fake.texts, QStringList({"#Down-long.txt-5000\r\n", "#Stop\r\n"}));
         QCOMPARE(fake.done, 0);
+    }
+
+    // A file given up and reported unconfirmed is confirmed later with all its bytes out:
+    // the report gives way to the success, and the row shows it.
+    void lateConfirmationReplacesTheReport()
+    {
+        LayerWindow w;
+        FakeHost fake;
+        fake.transfer.setAnswerWait(std::chrono::milliseconds(100));
+        fake.transfer.setEndWait(std::chrono::milliseconds(100));
+        TsvFormsvUpFiles *frame = ShowUpFilesFrame(w.layer, fake.host());
+        frame->selectFiles({writeFile(QStringLiteral("slow.txt"), 10)});
+        QTest::mouseClick(frame->startButton(), Qt::LeftButton);
+        QTRY_COMPARE(fake.texts.size(), 1);
+        frame->transfer()->blockRequested();
+        QTRY_COMPARE(fake.bytes.size(), 10);
+
+        QTRY_VERIFY(TMsgFrame::CurrentMsgFrame());
+        QCOMPARE(TMsgFrame::CurrentMsgFrame()->Msg(),
+                 QStringLiteral("The board stopped answering while slow.txt was sent; the download was ended, but the "
+                                "board did not confirm the end and may hold an incomplete slow.txt."));
+        QCOMPARE(fake.texts.constLast(), QStringLiteral("#Stop\r\n"));
+        QVERIFY(frame->closeButton()->isEnabled());
+        QVERIFY(cell(frame->grid(), 0, TsvFormsvUpFiles::UpFileGridResult).isEmpty());
+
+        frame->transfer()->fileStored();
+        QCOMPARE(cell(frame->grid(), 0, TsvFormsvUpFiles::UpFileGridResult), QStringLiteral("OK"));
+        QTRY_COMPARE(TMsgFrame::CurrentMsgFrame() ? TMsgFrame::CurrentMsgFrame()->Msg() : QString(),
+                     QStringLiteral("The board confirmed slow.txt late: it is stored complete, and the download was "
+                                    "ended there."));
+        TMsgFrame::CurrentMsgFrame()->btExitClick();
+        frame->btExitClick();
     }
 };
 

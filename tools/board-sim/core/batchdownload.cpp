@@ -4,6 +4,7 @@
 #include "boardstorage.h"
 #include "simboard.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -23,6 +24,72 @@ void store(const Transfer &transfer, BoardSession &session)
     }
     session.note("stored " + transfer.name + ' ' + QByteArray::number(transfer.data.size()) + " bytes");
     session.reply("#Down+File\r\n");
+}
+
+const QByteArray kStop("#Stop\r\n");
+
+enum class StopTest { No, Yes, Undecided };
+
+// Whether the bytes at a block boundary are the host's "#Stop" CR LF. A part of it waits for
+// more bytes, unless the file's remaining bytes are all there: then it is data.
+StopTest stopAtBoundary(QByteArrayView bytes, qint64 remaining)
+{
+    if (bytes.size() >= kStop.size())
+        return bytes.startsWith(kStop) ? StopTest::Yes : StopTest::No;
+    if (!QByteArrayView(kStop).startsWith(bytes) || bytes.size() >= remaining)
+        return StopTest::No;
+    return StopTest::Undecided;
+}
+
+// Back to line mode, where the "#Stop" line ends the file: it is received and logged as the
+// command it is.
+void endAtStop(const std::shared_ptr<Transfer> &transfer, BoardSession &session)
+{
+    session.endRaw();
+    session.beginLines([&session, transfer](const QByteArray &) {
+        session.endLines();
+        session.note("batch file ended early: " + transfer->name + ' ' + QByteArray::number(transfer->data.size())
+                     + " of " + QByteArray::number(transfer->size) + " bytes");
+        store(*transfer, session);
+    });
+}
+
+// Takes the file's bytes block by block, looking for "#Stop" where each block would start.
+// Returns how many bytes it took; fewer than given while it waits to tell a "#Stop".
+qsizetype takeData(const std::shared_ptr<Transfer> &transfer, QByteArrayView bytes, BoardSession &session)
+{
+    qsizetype used = 0;
+    int blocksDone = 0;
+    const auto askForMore = [&] {
+        // One "A" per block completed by these bytes while bytes are missing.
+        for (; blocksDone > 0; --blocksDone)
+            session.reply("A");
+    };
+    while (used < bytes.size()) {
+        const qsizetype have = transfer->data.size();
+        if (have % BatchDownload::kBlockSize == 0) {
+            const StopTest stop = stopAtBoundary(bytes.sliced(used), transfer->size - have);
+            if (stop != StopTest::No) {
+                askForMore();
+                if (stop == StopTest::Yes)
+                    endAtStop(transfer, session);
+                return used;
+            }
+        }
+        const qsizetype take = std::min<qsizetype>(
+            {bytes.size() - used, transfer->size - have, BatchDownload::kBlockSize - have % BatchDownload::kBlockSize});
+        transfer->data.append(bytes.sliced(used, take));
+        used += take;
+        if (transfer->data.size() == transfer->size) {
+            session.endRaw();
+            store(*transfer, session);
+            return used;
+        }
+        if (transfer->data.size() % BatchDownload::kBlockSize == 0)
+            ++blocksDone;
+    }
+    askForMore();
+    return used;
 }
 
 // The size as plain decimal digits within the board's limit; -1 otherwise.
@@ -61,19 +128,6 @@ void BatchDownload::handle(const QByteArray &line, BoardSession &session)
         return;
     }
     transfer->data.reserve(transfer->size);
-    session.beginRaw([&session, transfer](QByteArrayView bytes) {
-        const qsizetype before = transfer->data.size();
-        const qsizetype take = qMin<qsizetype>(bytes.size(), transfer->size - before);
-        transfer->data.append(bytes.first(take));
-        if (transfer->data.size() == transfer->size) {
-            session.endRaw();
-            store(*transfer, session);
-            return take;
-        }
-        // One "A" per block completed by these bytes.
-        for (qsizetype blocks = transfer->data.size() / kBlockSize - before / kBlockSize; blocks > 0; --blocks)
-            session.reply("A");
-        return take;
-    });
+    session.beginRaw([&session, transfer](QByteArrayView bytes) { return takeData(transfer, bytes, session); });
     session.reply("A");
 }

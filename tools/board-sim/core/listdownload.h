@@ -9,7 +9,8 @@ class BoardSession;
 // follows its last row. Every line in between is a row, even one that looks like a command.
 // On "#Stop" the rows become the file "<n>.txt" (n the smallest free number from 1), each row
 // with CR LF, and the board answers "Down+OK+" and the row count with at least four digits.
-// A link that closes before "#Stop" stores nothing.
+// A host that gives the download up before its last row sends "#Stop" too: the rows so far
+// are stored and confirmed the same way. A link that closes before "#Stop" stores nothing.
 class ListDownload
 {
 public:

@@ -131,6 +131,8 @@ private slots:
     void batchDownload();
     void batchDownloadSizes_data();
     void batchDownloadSizes();
+    void transferGivenUp_data();
+    void transferGivenUp();
     void settingsChanges_data();
     void settingsChanges();
     void keyMaps_data();
@@ -467,6 +469,56 @@ void TestBoardCommands::batchDownloadSizes()
         f.session.receive(data.sliced(at, qMin<qsizetype>(BatchDownload::kBlockSize, data.size() - at)));
     QCOMPARE(f.replies, expected);
     QCOMPARE(f.board.storage().read("a.txt"), data); // replaced
+}
+
+void TestBoardCommands::transferGivenUp_data()
+{
+    // What the host sends, one receive() per piece, and what the board then holds.
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QByteArray>("confirmation");
+
+    const QByteArray block(BatchDownload::kBlockSize, '\n');
+    QTest::newRow("list after two rows")
+        << QByteArrayList{"#Down\r\n", "#1P1500T100\r\n", "#2P1600T100\r\n", "#Stop\r\n"} << QByteArray("1.txt")
+        << QByteArray("#1P1500T100\r\n#2P1600T100\r\n") << QByteArray("Down+OK+0002\r\n");
+    QTest::newRow("list before its first row")
+        << QByteArrayList{"#Down\r\n", "#Stop\r\n"} << QByteArray("1.txt") << QByteArray() << QByteArray("Down+OK+0000\r\n");
+    QTest::newRow("batch file after its header")
+        << QByteArrayList{"#Down-up.txt-3000\r\n", "#Stop\r\n"} << QByteArray("up.txt") << QByteArray()
+        << QByteArray("#Down+File\r\n");
+    QTest::newRow("batch file after a block")
+        << QByteArrayList{"#Down-up.txt-3000\r\n", block, "#Stop\r\n"} << QByteArray("up.txt") << block
+        << QByteArray("#Down+File\r\n");
+    QTest::newRow("batch file, the stop in pieces")
+        << QByteArrayList{"#Down-up.txt-3000\r\n", block, "#St", "op\r", "\n"} << QByteArray("up.txt") << block
+        << QByteArray("#Down+File\r\n");
+    QTest::newRow("batch file, the stop and the next command in one piece")
+        << QByteArrayList{"#Down-up.txt-3000\r\n", block + "#Stop\r\n#9P900T100\r\n"} << QByteArray("up.txt")
+        << block << QByteArray("#Down+File\r\n");
+}
+
+void TestBoardCommands::transferGivenUp()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, confirmation);
+    Fixture f;
+    f.replies.clear();
+    for (const QByteArray &piece : pieces)
+        f.session.receive(piece);
+    QCOMPARE(f.replies.last(), confirmation);
+    QCOMPARE(f.board.storage().read(name), stored);
+    QVERIFY(!f.session.inRawMode());
+    QVERIFY(!f.session.inLineCapture());
+
+    // What follows is a command again: the move reaches the servo, and no file holds it.
+    QVERIFY(f.send("#5P1700T100").isEmpty());
+    QCOMPARE(f.board.servos().pulse(5), 1700);
+    for (const BoardStorage::FileInfo &file : f.board.storage().files())
+        QVERIFY2(!f.board.storage().read(file.name).value_or(QByteArray()).contains("#5P1700"), file.name.constData());
 }
 
 void TestBoardCommands::settingsChanges_data()
