@@ -33,18 +33,40 @@ void LiveSend::setTimeTextSource(std::function<QString()> source)
 void LiveSend::ServoChang(int channel)
 {
     servonum = QString::number(channel);
+    m_singlePending = true;
     // Never restarted while it runs: a drag sends once per tick instead of only
     // after the user stops.
     if (!donotsend.isSet() && !delaysend.isActive())
         delaysend.start();
 }
 
+void LiveSend::PoseChang(const QList<int> &channels)
+{
+    for (int channel : channels) {
+        if (channel >= 1 && channel <= Protocol::kChannels)
+            m_pose |= quint64(1) << channel;
+    }
+    if (m_pose && !donotsend.isSet() && !delaysend.isActive())
+        delaysend.start();
+}
+
 void LiveSend::delaysendTimer()
 {
+    const quint64 pose = std::exchange(m_pose, 0);
+    const bool single = std::exchange(m_singlePending, false);
     if (donotsend.isSet() || !m_channels.pulse)
         return;
     const int channel = servonum.toInt();
-    emit sendRequested(Protocol::liveMove(channel, m_channels.pulse(channel)));
+    if (!pose) {
+        emit sendRequested(Protocol::liveMove(channel, m_channels.pulse(channel)));
+        return;
+    }
+    QList<std::pair<int, int>> pulses;
+    for (int n = 1; n <= Protocol::kChannels; ++n) {
+        if ((pose & (quint64(1) << n)) || (single && n == channel))
+            pulses.append({n, m_channels.pulse(n)});
+    }
+    emit sendRequested(Protocol::livePose(pulses));
 }
 
 void LiveSend::TrackBar1Tracking(int value)

@@ -41,6 +41,9 @@ public:
 
     // A channel's slider changed, by the user or by the program.
     void ServoChang(int channel);
+    // Several channels took new values at once (a pose shown from the timeline): the
+    // next tick sends them together in one move, with their values at that moment.
+    void PoseChang(const QList<int> &channels);
     // The master slider moved: every channel takes its value, and single sends are
     // held back until the frame has been built.
     void TrackBar1Tracking(int value);
@@ -60,6 +63,8 @@ private:
     Channels m_channels;
     std::function<QString()> m_timeText;
     QString servonum;
+    bool m_singlePending = false; // servonum changed since the last tick
+    quint64 m_pose = 0;           // bit n: channel n belongs to a pending pose
     QTimer delaysend;
     QTimer TimerMessage;
 };

@@ -175,6 +175,22 @@ void PanelFeature::applyAndSend(const QString &line)
     link.SendData(Protocol::endLine(line));
 }
 
+void PanelFeature::showPose(const QList<std::pair<int, int>> &pulses, bool send)
+{
+    QList<int> channels;
+    {
+        const auto quiet = m_host.link().applyQuietly();
+        for (const auto &[channel, pulse] : pulses) {
+            if (TFServo *servo = m_panel->servo(channel)) {
+                servo->SetServoDQ(pulse);
+                channels.append(channel);
+            }
+        }
+    }
+    if (send)
+        m_panel->sendPose(channels);
+}
+
 void PanelFeature::SetReferPosition(const QString &temp)
 {
     for (const ReferenceString::Entry &e : ReferenceString::parse(temp)) {

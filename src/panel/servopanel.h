@@ -74,6 +74,9 @@ public:
     void setAngleDisplay(int mode, bool show);
     // The time box whose text ends a master-slider frame; "1000" until set.
     void setTimeTextSource(std::function<QString()> source);
+    // Several channels that took new values at once go out together at the next live
+    // tick, throttled like a slider.
+    void sendPose(const QList<int> &channels) { m_live.PoseChang(channels); }
     // A live send is due: a change or a master-slider frame waits for its tick.
     bool liveSendPending() const { return m_live.isArmed(); }
 
