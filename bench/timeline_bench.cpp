@@ -71,6 +71,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
     const int rows = argc > 1 ? std::max(100, atoi(argv[1])) : 10000;
     const int bigRows = argc > 2 ? std::max(1000, atoi(argv[2])) : 100000;
     bool ok = true;

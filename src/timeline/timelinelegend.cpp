@@ -58,14 +58,14 @@ void TimelineLegend::refresh()
             m_iconColour[std::size_t(n)] = c.rgba();
             entry->setIcon(swatch(c));
         }
-        const Qt::CheckState state = isVisible(n) ? Qt::Checked : Qt::Unchecked;
+        const Qt::CheckState state = shows(n) ? Qt::Checked : Qt::Unchecked;
         if (entry->checkState() != state)
             entry->setCheckState(state);
     }
     m_refreshing = false;
 }
 
-bool TimelineLegend::isVisible(int channel) const
+bool TimelineLegend::shows(int channel) const
 {
     if (channel < 1 || channel > kChannels)
         return false;
@@ -86,7 +86,7 @@ quint32 TimelineLegend::visibleMask() const
 {
     quint32 mask = 0;
     for (int n = 1; n <= kChannels; ++n) {
-        if (isVisible(n))
+        if (shows(n))
             mask |= 1u << (n - 1);
     }
     return mask;

@@ -24,7 +24,7 @@ public:
     // Reads the panel again: colours, and the channels that follow it.
     void refresh();
 
-    bool isVisible(int channel) const;
+    bool shows(int channel) const;
     // Bit n - 1 for each channel whose curve shows.
     quint32 visibleMask() const;
     QColor colour(int channel) const;

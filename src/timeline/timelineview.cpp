@@ -25,6 +25,7 @@ constexpr int kDragStart = 4;    // pixels before a press becomes a drag
 constexpr int kPlotMargin = 4;
 constexpr int kMarksPerPaint = 4000; // marks read while painting; the rest soon after
 constexpr double kWheelZoom = 1.0015;
+constexpr qsizetype kSmoothPoints = 4000; // curve points up to which edges are smoothed
 
 // A channel's curve, reduced to what a pixel column can show: where the curve enters
 // the column, its lowest and highest point, and where it leaves. Zoomed in, each point
@@ -447,17 +448,25 @@ void TimelineView::paintTimeline(QPainter &p, const QSize &size, bool legend) co
                    QColor::fromHsv(tint.hsvHue(), std::max(tint.hsvSaturation(), 160), std::min(tint.value(), 210)));
     }
 
-    // The curves hold their last pulse to the list's end.
+    // The curves hold their last pulse to the list's end. Cosmetic one-pixel pens: a wider
+    // pen is outlined as a path, which costs seconds for a dense curve. Smoothed edges
+    // only while the curves are sparse enough to afford them.
     const double xEnd = m_scale.xOf(double(total));
-    p.setRenderHint(QPainter::Antialiasing, m_lastPaintRows < 2000);
+    qsizetype points = 0;
     for (int n = 1; n <= MotionModel::kChannels; ++n) {
         if (const std::optional<int> last = held[std::size_t(n)])
             curves[std::size_t(n)].add(std::max(xEnd, 0.0), yOf(*last, plot));
-        const QPolygonF &points = curves[std::size_t(n)].points();
-        if (points.size() < 2)
+        points += curves[std::size_t(n)].points().size();
+    }
+    p.setRenderHint(QPainter::Antialiasing, points <= kSmoothPoints);
+    for (int n = 1; n <= MotionModel::kChannels; ++n) {
+        const QPolygonF &line = curves[std::size_t(n)].points();
+        if (line.size() < 2)
             continue;
-        p.setPen(QPen(colour(n), 1.5));
-        p.drawPolyline(points);
+        QPen pen(colour(n), 1);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.drawPolyline(line);
     }
     p.setRenderHint(QPainter::Antialiasing, false);
 
