@@ -2,6 +2,7 @@
 // ratio to reading and writing the same bytes with plain Qt file calls in the same run.
 #include "editor/actionfiles.h"
 #include "panel/panelstate.h"
+#include "processmemory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,25 +17,8 @@
 
 namespace {
 
-// A field of /proc/self/status in kB ("VmHWM:" the peak, "VmRSS:" the present).
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// Starts a new peak at the present resident size, so each step's own peak shows.
-bool resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
+using Bench::resetPeak;
+using Bench::statusKb;
 
 // This process's processor time in ms: on a shared machine it shows the work apart from
 // the waits for a core.

@@ -5,11 +5,12 @@
 #include <QSplitter>
 
 SplitterKeeper::SplitterKeeper(QSplitter *splitter, Settings &settings, std::function<void(bool)> report,
-                               QObject *parent)
+                               QObject *parent, QString key)
     : QObject(parent)
     , m_splitter(splitter)
     , m_settings(settings)
     , m_report(std::move(report))
+    , m_key(key.isEmpty() ? Settings::kSplitterSizes : std::move(key))
 {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kSaveDelay);
@@ -20,7 +21,7 @@ SplitterKeeper::SplitterKeeper(QSplitter *splitter, Settings &settings, std::fun
 
 void SplitterKeeper::restore()
 {
-    const QList<int> sizes = m_settings.splitterSizes();
+    const QList<int> sizes = m_settings.splitterSizes(m_key);
     if (sizes.size() == m_splitter->count())
         m_splitter->setSizes(sizes);
 }
@@ -28,7 +29,7 @@ void SplitterKeeper::restore()
 void SplitterKeeper::save()
 {
     m_saveTimer.stop();
-    const bool ok = m_settings.setSplitterSizes(m_splitter->sizes());
+    const bool ok = m_settings.setSplitterSizes(m_splitter->sizes(), m_key);
     if (m_report)
         m_report(ok);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 #include <chrono>
@@ -9,8 +10,9 @@
 class QSplitter;
 class Settings;
 
-// Keeps the place of the divider between the servo panel and the tabs in config.ini:
-// restores it at start, and writes it shortly after the user stops moving it.
+// Keeps the place of a divider in config.ini (by default the one between the servo
+// panel and the tabs): restores it at start, and writes it shortly after the user
+// stops moving it.
 class SplitterKeeper final : public QObject
 {
     Q_OBJECT
@@ -21,7 +23,7 @@ public:
 
     // report learns whether each write reached the disk.
     SplitterKeeper(QSplitter *splitter, Settings &settings, std::function<void(bool)> report,
-                   QObject *parent = nullptr);
+                   QObject *parent = nullptr, QString key = {});
 
     // Applies the stored place; a window of another height shares its room out in the
     // same proportion.
@@ -33,5 +35,6 @@ private:
     QSplitter *m_splitter;
     Settings &m_settings;
     std::function<void(bool)> m_report;
+    QString m_key;
     QTimer m_saveTimer;
 };

@@ -11,6 +11,7 @@
 #include "panel/panelfeature.h"
 #include "panel/servopanel.h"
 #include "storage/storagefeature.h"
+#include "timeline/timelinefeature.h"
 #include "ui/designed.h"
 #include "ui/listgrid.h"
 #include "ui/messagelayer.h"
@@ -119,11 +120,14 @@ void Tmain::buildFeatures()
     m_linkFeature = std::make_unique<LinkFeature>(*this, m_options.connect, ToolBar1, this);
     m_panelFeature = std::make_unique<PanelFeature>(*this, this);
     m_editor = std::make_unique<EditorFeature>(*this, this);
+    m_timeline = std::make_unique<TimelineFeature>(*this, *m_editor, this);
     m_storage = std::make_unique<StorageFeature>(*this, *m_editor, this);
     m_boardSettings = std::make_unique<BoardSettingsFeature>(*this, this);
     m_help = std::make_unique<HelpFeature>(*this, this);
     m_help->setHomeLabel(Label8);
-    m_features = {m_linkFeature.get(),  m_editor.get(),        m_storage.get(),
+    // The timeline before the editor: a preview it shows is dropped before the editor
+    // asks about unsaved rows.
+    m_features = {m_linkFeature.get(),  m_timeline.get(),      m_editor.get(), m_storage.get(),
                   m_panelFeature.get(), m_boardSettings.get(), m_help.get()};
 
     // The master slider lives at the tool bar's right; the lamps and the version in the

@@ -28,6 +28,7 @@ class SplitterKeeper;
 class QTabWidget;
 class QWidget;
 class StorageFeature;
+class TimelineFeature;
 
 // The one main window. It assembles the menus, tabs and status bar, owns the shared
 // state, and offers the feature modules, which hold the handlers, one narrow interface.
@@ -67,6 +68,7 @@ public:
     StorageFeature &storage() const { return *m_storage; }
     BoardSettingsFeature &boardSettings() const { return *m_boardSettings; }
     HelpFeature &help() const { return *m_help; }
+    TimelineFeature &timeline() const { return *m_timeline; }
 
     // The first-run check (does config.ini exist) has yet to run.
     bool firstRunCheckPending() const override { return Timer1.isActive(); }
@@ -127,6 +129,7 @@ private:
     std::unique_ptr<LinkFeature> m_linkFeature;
     std::unique_ptr<PanelFeature> m_panelFeature;
     std::unique_ptr<EditorFeature> m_editor;
+    std::unique_ptr<TimelineFeature> m_timeline;
     std::unique_ptr<StorageFeature> m_storage;
     std::unique_ptr<BoardSettingsFeature> m_boardSettings;
     std::unique_ptr<HelpFeature> m_help;
@@ -147,6 +150,7 @@ private:
     QTabWidget *TabControl1 = nullptr;
     QSplitter *m_splitter = nullptr;
     SplitterKeeper *m_splitterKeeper = nullptr;
+    SplitterKeeper *m_commandSplitterKeeper = nullptr;
 
     // Status bar
     QWidget *StatusBar = nullptr;

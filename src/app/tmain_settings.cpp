@@ -3,9 +3,11 @@
 #include "tmain.h"
 
 #include "app/splitterkeeper.h"
+#include "editor/editorfeature.h"
 #include "link/linkfeature.h"
 #include "panel/panelfeature.h"
 #include "storage/storagefeature.h"
+#include "timeline/timelinefeature.h"
 #include "ui/tmsgframe.h"
 
 #include <QCloseEvent>
@@ -24,6 +26,11 @@ void Tmain::LoadSettings()
     m_splitterKeeper = new SplitterKeeper(
         m_splitter, m_settings, [this](bool ok) { reportSettingsWrite(ok); }, this);
     m_splitterKeeper->restore();
+    m_timeline->loadAtStart();
+    m_commandSplitterKeeper = new SplitterKeeper(
+        m_editor->commandSplitter(), m_settings, [this](bool ok) { reportSettingsWrite(ok); }, this,
+        Settings::kCommandSplitterSizes);
+    m_commandSplitterKeeper->restore();
 }
 
 void Tmain::reportSettingsAtStart()

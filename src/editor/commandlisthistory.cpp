@@ -1,5 +1,6 @@
 #include "commandlisthistory.h"
 
+#include <tuple>
 #include <vector>
 
 // A step of the stack. Its changes are shared, so that the stack can be rebuilt from
@@ -9,8 +10,8 @@ class CommandListHistory::Step final : public QUndoCommand
 public:
     using Changes = std::vector<std::unique_ptr<ListChange>>;
 
-    explicit Step(Edit edit, std::shared_ptr<Changes> changes = std::make_shared<Changes>())
-        : m_edit(edit), m_changes(std::move(changes))
+    explicit Step(Edit edit, QStringList args = {}, std::shared_ptr<Changes> changes = std::make_shared<Changes>())
+        : m_edit(edit), m_args(std::move(args)), m_changes(std::move(changes))
     {
         setText(editKey(edit));
         for (const auto &change : *m_changes)
@@ -18,6 +19,7 @@ public:
     }
 
     Edit edit() const { return m_edit; }
+    const QStringList &args() const { return m_args; }
     const std::shared_ptr<Changes> &changes() const { return m_changes; }
     qsizetype bytes() const { return m_bytes; }
 
@@ -46,6 +48,7 @@ public:
 
 private:
     Edit m_edit;
+    QStringList m_args;
     std::shared_ptr<Changes> m_changes;
     qsizetype m_bytes = sizeof(Step);
     bool m_pushing = true;
@@ -99,6 +102,18 @@ QString CommandListHistory::editKey(Edit edit)
     case Edit::ConvertToRelative:
         name = "ConvertToRelative";
         break;
+    case Edit::MoveMarker:
+        name = "MoveMarker";
+        break;
+    case Edit::ChangeTime:
+        name = "ChangeTime";
+        break;
+    case Edit::Smooth:
+        name = "Smooth";
+        break;
+    case Edit::MirrorRows:
+        name = "MirrorRows";
+        break;
     }
     return QStringLiteral("Tmain.Edit.") + QLatin1StringView(name);
 }
@@ -113,10 +128,12 @@ CommandListHistory::CommandListHistory(QObject *parent) : QObject(parent)
 
 CommandListHistory::~CommandListHistory() = default;
 
-void CommandListHistory::beginEdit(Edit edit)
+void CommandListHistory::beginEdit(Edit edit, QStringList args)
 {
-    if (m_depth++ == 0)
+    if (m_depth++ == 0) {
         m_groupEdit = edit;
+        m_groupArgs = std::move(args);
+    }
 }
 
 void CommandListHistory::endEdit()
@@ -127,18 +144,18 @@ void CommandListHistory::endEdit()
         push(m_pending.release());
 }
 
-void CommandListHistory::record(std::unique_ptr<ListChange> change, Edit edit)
+void CommandListHistory::record(std::unique_ptr<ListChange> change, Edit edit, QStringList args)
 {
     if (m_applying || !m_enabled || !change)
         return;
     if (m_depth == 0) {
-        auto *single = new Step(edit);
+        auto *single = new Step(edit, std::move(args));
         single->add(std::move(change));
         push(single);
         return;
     }
     if (!m_pending)
-        m_pending = std::make_unique<Step>(m_groupEdit);
+        m_pending = std::make_unique<Step>(m_groupEdit, m_groupArgs);
     m_pending->add(std::move(change));
 }
 
@@ -155,6 +172,16 @@ CommandListHistory::Edit CommandListHistory::undoEdit() const
 CommandListHistory::Edit CommandListHistory::redoEdit() const
 {
     return canRedo() ? step(m_stack.index())->edit() : Edit::Other;
+}
+
+QStringList CommandListHistory::undoArgs() const
+{
+    return canUndo() ? step(m_stack.index() - 1)->args() : QStringList();
+}
+
+QStringList CommandListHistory::redoArgs() const
+{
+    return canRedo() ? step(m_stack.index())->args() : QStringList();
 }
 
 void CommandListHistory::undo()
@@ -217,11 +244,11 @@ void CommandListHistory::trim()
         return;
     // QUndoStack drops its oldest steps only by their number. Right after a push
     // nothing is undone, so the stack is rebuilt from the newest steps as they are.
-    std::vector<std::pair<Edit, std::shared_ptr<Step::Changes>>> kept;
+    std::vector<std::tuple<Edit, QStringList, std::shared_ptr<Step::Changes>>> kept;
     kept.reserve(size_t(keep));
     for (int i = count - keep; i < count; ++i)
-        kept.emplace_back(step(i)->edit(), step(i)->changes());
+        kept.emplace_back(step(i)->edit(), step(i)->args(), step(i)->changes());
     m_stack.clear();
-    for (auto &[edit, changes] : kept)
-        m_stack.push(new Step(edit, std::move(changes)));
+    for (auto &[edit, args, changes] : kept)
+        m_stack.push(new Step(edit, std::move(args), std::move(changes)));
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUndoStack>
 
 #include <functional>
@@ -47,12 +48,19 @@ public:
         Open,
         Close,
         ConvertToRelative,
+        // Shaped on the timeline or in the list's time column. A marker's move is
+        // named with its channel and row.
+        MoveMarker,
+        ChangeTime,
+        Smooth,
+        MirrorRows,
     };
 
     static constexpr int kStepLimit = 100;
     static constexpr qsizetype kDefaultByteBudget = qsizetype(40) << 20;
 
-    // The text-table key of an edit's name ("Tmain.Edit.Add").
+    // The text-table key of an edit's name ("Tmain.Edit.Add"); a name with places
+    // ("%1") is filled from the step's arguments.
     static QString editKey(Edit edit);
 
     explicit CommandListHistory(QObject *parent = nullptr);
@@ -65,17 +73,20 @@ public:
 
     // Changes recorded until the matching endEdit form one step named edit; nested
     // pairs belong to the outermost one. A pair without changes leaves no step.
-    void beginEdit(Edit edit);
+    void beginEdit(Edit edit, QStringList args = {});
     void endEdit();
     // Takes an applied change: part of the open step, or a step of its own. Changes
     // made by undo or redo themselves are not recorded.
-    void record(std::unique_ptr<ListChange> change, Edit edit);
+    void record(std::unique_ptr<ListChange> change, Edit edit, QStringList args = {});
 
     bool canUndo() const { return m_stack.canUndo(); }
     bool canRedo() const { return m_stack.canRedo(); }
     // The edit the next undo or redo reverses or repeats; Edit::Other when none.
     Edit undoEdit() const;
     Edit redoEdit() const;
+    // What fills the places of their names.
+    QStringList undoArgs() const;
+    QStringList redoArgs() const;
     void undo();
     void redo();
     bool isApplying() const { return m_applying; }
@@ -94,7 +105,10 @@ public:
     class Group
     {
     public:
-        Group(CommandListHistory &history, Edit edit) : m_history(history) { m_history.beginEdit(edit); }
+        Group(CommandListHistory &history, Edit edit, QStringList args = {}) : m_history(history)
+        {
+            m_history.beginEdit(edit, std::move(args));
+        }
         ~Group() { m_history.endEdit(); }
         Group(const Group &) = delete;
         Group &operator=(const Group &) = delete;
@@ -118,6 +132,7 @@ private:
     std::unique_ptr<Step> m_pending; // the step being gathered between beginEdit and endEdit
     int m_depth = 0;
     Edit m_groupEdit = Edit::Other;
+    QStringList m_groupArgs;
     bool m_applying = false;
     bool m_enabled = false;
     qsizetype m_byteBudget = kDefaultByteBudget;

@@ -1,5 +1,6 @@
 #include "commandlistmodel.h"
 
+#include "editor/hostplayback.h"
 #include "panel/commandlines.h"
 
 #include <QColor>
@@ -93,10 +94,19 @@ QVariant CommandListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= count())
         return {};
+    const int column = index.column();
+    if (column >= ColumnTime && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        if (column == ColumnTime) {
+            const std::optional<qint64> time = rowTime(m_lines.at(index.row()));
+            return time ? QString::number(*time) : QString();
+        }
+        const std::optional<qint64> start = m_startOf ? m_startOf(index.row()) : std::nullopt;
+        return start ? QString::number(double(*start) / 1000.0, 'f', 3) : QString();
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return index.column() == ColumnIdent ? CommandLines::rowNumber(index.row()) : m_lines.at(index.row());
+        return column == ColumnIdent ? CommandLines::rowNumber(index.row()) : m_lines.at(index.row());
     case Qt::TextAlignmentRole:
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole:
@@ -106,6 +116,49 @@ QVariant CommandListModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+Qt::ItemFlags CommandListModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = CaptionedModel::flags(index);
+    // Only a servo line has a time part to change; its groups stay as they are.
+    if (index.isValid() && index.column() == ColumnTime && !m_readOnly && index.row() < count()
+        && Protocol::isServoLine(m_lines.at(index.row())))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool CommandListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const QString text = value.toString().trimmed();
+    const std::optional<qint64> ms = rowTime(QStringLiteral("T") + text);
+    if (text.isEmpty() || !ms || text.front() == u'+')
+        return false;
+    setLine(index.row(), withRowTime(m_lines.at(index.row()), *ms), Edit::ChangeTime);
+    return true;
+}
+
+void CommandListModel::showTimeColumns(const QString &time, const QString &start)
+{
+    if (hasTimeColumns())
+        return;
+    beginInsertColumns({}, ColumnTime, ColumnStart);
+    appendColumn(time);
+    appendColumn(start);
+    endInsertColumns();
+}
+
+QString CommandListModel::withRowTime(const QString &line, qint64 ms)
+{
+    const qsizetype t = line.indexOf(Protocol::kTimeMark);
+    return (t < 0 ? line + Protocol::kTimeMark : line.left(t + 1)) + QString::number(ms);
+}
+
+std::optional<qint64> CommandListModel::rowTime(const QString &line)
+{
+    return HostPlayback::timingOf(line, 0).time;
 }
 
 void CommandListModel::setRowMark(std::function<bool(const QString &)> overLimit)
@@ -253,7 +306,8 @@ QStringList CommandListModel::replaceRows(int row, int count, QStringList lines)
         removed = m_lines.mid(row, count);
         for (int i = 0; i < size; ++i)
             m_lines[row + i] = lines.at(i);
-        emit dataChanged(index(row, ColumnCmd), index(row + size - 1, ColumnCmd));
+        // The time columns read the line too.
+        emit dataChanged(index(row, ColumnCmd), index(row + size - 1, columnCount() - 1));
     } else {
         removed = m_lines.mid(row, count);
         if (count > 0) {
@@ -281,7 +335,7 @@ void CommandListModel::rewriteRows(const QList<int> &rows, const QStringList &te
     for (qsizetype i = 0; i < rows.size(); ++i)
         m_lines[rows.at(i)] = texts.at(i);
     m_lastChangedRow = rows.front();
-    emit dataChanged(index(rows.front(), ColumnCmd), index(rows.back(), ColumnCmd));
+    emit dataChanged(index(rows.front(), ColumnCmd), index(rows.back(), columnCount() - 1));
 }
 
 void CommandListModel::setReadOnly(bool readOnly)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The command list: one line per row. The row number shown in the first column is
 // derived from the row's position whenever it is asked for, so inserting or deleting
@@ -23,6 +24,10 @@ public:
     {
         ColumnIdent = 0,
         ColumnCmd = 1,
+        // Shown by the command list only (showTimeColumns): the row's own time, which
+        // can be edited in place, and when host playback starts the row.
+        ColumnTime = 2,
+        ColumnStart = 3,
     };
 
     explicit CommandListModel(QObject *parent = nullptr);
@@ -30,6 +35,22 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A whole number of milliseconds in the time column replaces the row's time part
+    // and nothing else, as one step named ChangeTime.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // The time columns, captioned time and start.
+    void showTimeColumns(const QString &time, const QString &start);
+    bool hasTimeColumns() const { return columnCount() > ColumnStart; }
+    // Where the start column reads each row's start, in milliseconds from the first row.
+    void setStartTimes(std::function<std::optional<qint64>(int row)> startOf) { m_startOf = std::move(startOf); }
+
+    // The line with its time part (the text after its first "T") set to ms; a line
+    // without one gets "T" and ms at its end. Its groups stay as they are.
+    static QString withRowTime(const QString &line, qint64 ms);
+    // The row's own time as a line gives it: a whole number after its first "T".
+    static std::optional<qint64> rowTime(const QString &line);
 
     int count() const { return int(m_lines.size()); }
     const QStringList &lines() const { return m_lines; }
@@ -90,5 +111,6 @@ private:
     int m_lastChangedRow = -1;
     bool m_readOnly = false;
     std::function<bool(const QString &)> m_overLimit;
+    std::function<std::optional<qint64>(int)> m_startOf;
     QString m_markTip;
 };

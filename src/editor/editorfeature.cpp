@@ -21,12 +21,16 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
+
+#include <limits>
 
 using namespace std::chrono_literals;
 
@@ -49,11 +53,12 @@ QString name(const char *objectName)
     return QString::fromLatin1(objectName);
 }
 
-// Double clicks anywhere on the grid's viewport: on a cell or on the empty area below.
+// Double clicks anywhere on the grid's viewport: on a cell (its index) or on the empty
+// area below (an invalid index).
 class DoubleClickFilter final : public QObject
 {
 public:
-    DoubleClickFilter(QAbstractItemView *view, std::function<void(bool onCell)> onDoubleClick)
+    DoubleClickFilter(QAbstractItemView *view, std::function<void(const QModelIndex &cell)> onDoubleClick)
         : QObject(view)
         , m_view(view)
         , m_viewport(view->viewport())
@@ -70,7 +75,7 @@ protected:
         if (event->type() == QEvent::MouseButtonDblClick && watched == m_viewport) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton)
-                m_onDoubleClick(m_view->indexAt(mouse->position().toPoint()).isValid());
+                m_onDoubleClick(m_view->indexAt(mouse->position().toPoint()));
         }
         return QObject::eventFilter(watched, event);
     }
@@ -78,7 +83,7 @@ protected:
 private:
     QAbstractItemView *m_view;
     QObject *m_viewport;
-    std::function<void(bool)> m_onDoubleClick;
+    std::function<void(const QModelIndex &)> m_onDoubleClick;
 };
 
 } // namespace
@@ -178,21 +183,41 @@ void EditorFeature::buildCommandTab()
     auto *btnmp3stopadd = button("btnmp3stopadd", QStringLiteral("V"), 20, "coral");
     row->addStretch(1);
 
-    GridCmd = new ListGrid(m_tab);
+    m_splitter = new QSplitter(Qt::Horizontal, m_tab);
+    m_splitter->setObjectName(name("SplitterCmd"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(6);
+    GridCmd = new ListGrid(m_splitter);
     GridCmd->setObjectName(name("GridCmd"));
+    CommandList->showTimeColumns(Designed::header(name("ColumnTime"), QStringLiteral("时间")),
+                                 Designed::header(name("ColumnStart"), QStringLiteral("开始")));
     GridCmd->setModel(CommandList);
     GridCmd->setFirstColumnWidth(41);
+    GridCmd->setExtraColumnWidth(CommandListModel::ColumnTime, 46);
+    GridCmd->setExtraColumnWidth(CommandListModel::ColumnStart, 62);
+    GridCmd->setMinimumWidth(200);
     GridCmd->setColumnColor(CommandListModel::ColumnIdent, QColor::fromRgba(0xFF0000FF));
     GridCmd->setColumnColor(CommandListModel::ColumnCmd, QColor::fromRgba(0xFF000000));
+    GridCmd->setColumnColor(CommandListModel::ColumnStart, QColor(0x55, 0x55, 0x55));
     CommandList->setHeader(CommandListModel::ColumnIdent, Designed::header(name("ColumnIdent"), QStringLiteral("序号")));
     CommandList->setHeader(CommandListModel::ColumnCmd, Designed::header(name("ColumnCmd"), QStringLiteral("数据")));
     GridCmd->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Shift and Ctrl pick several rows for the edits that shape a selection (smoothing,
+    // mirroring); a plain click still selects, shows and sends one row.
+    GridCmd->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A double click on a time cell edits that time in place; F2 does it from the keys.
+    GridCmd->setEditTriggers(QAbstractItemView::DoubleClicked);
+    GridCmd->setEditorSetup([](QWidget *editor, const QModelIndex &index) {
+        if (auto *box = qobject_cast<QLineEdit *>(editor); box && index.column() == CommandListModel::ColumnTime)
+            box->setValidator(new QIntValidator(0, std::numeric_limits<qint32>::max(), box));
+    });
+    m_splitter->addWidget(GridCmd);
 
     auto *column = new QVBoxLayout(m_tab);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(bar);
-    column->addWidget(GridCmd, 1);
+    column->addWidget(m_splitter, 1);
 
     connect(btnaddcmd, &QPushButton::clicked, this, &EditorFeature::btnaddcmdClick);
     connect(btnchangcmd, &QPushButton::clicked, this, &EditorFeature::btnchangcmdClick);
@@ -221,6 +246,7 @@ void EditorFeature::buildListKeys()
     key("KeyDelete", {QKeySequence(Qt::Key_Delete)}, &EditorFeature::ItemDeleteClick);
     key("KeyPlay", {QKeySequence(Qt::Key_Space)}, &EditorFeature::btnplayClick);
     key("KeySend", {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, &EditorFeature::GridCmdClick);
+    key("KeyEditTime", {QKeySequence(Qt::Key_F2)}, &EditorFeature::editRowTime);
 }
 
 void EditorFeature::buildMenu()
@@ -263,18 +289,20 @@ void EditorFeature::buildMenu()
     applyHistoryCaptions();
     connect(GridCmd, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { MenuCMD->popup(GridCmd->viewport()->mapToGlobal(pos)); });
-    new DoubleClickFilter(GridCmd, [this](bool onCell) {
-        if (onCell)
-            GridCmdCellDblClick();
-        else
+    new DoubleClickFilter(GridCmd, [this](const QModelIndex &cell) {
+        if (!cell.isValid())
             GridCmdDblClick();
+        else if (!(CommandList->flags(cell) & Qt::ItemIsEditable)) // a time cell edits in place
+            GridCmdCellDblClick();
     });
 }
 
 void EditorFeature::SetLanguage(const LanguagePass &pass)
 {
     for (const auto &[column, header] : {std::pair{CommandListModel::ColumnCmd, name("ColumnCmd")},
-                                         std::pair{CommandListModel::ColumnIdent, name("ColumnIdent")}})
+                                         std::pair{CommandListModel::ColumnIdent, name("ColumnIdent")},
+                                         std::pair{CommandListModel::ColumnTime, name("ColumnTime")},
+                                         std::pair{CommandListModel::ColumnStart, name("ColumnStart")}})
         CommandList->setHeader(column, pass.header(header, CommandList->header(column)));
     pass.applyToMenu(MenuCMD->actions());
     applyPlayCaptions();
@@ -545,9 +573,21 @@ void EditorFeature::stopPlay()
     applyPlayCaptions();
 }
 
+void EditorFeature::editRowTime()
+{
+    const int row = GridCmd->selectedRow();
+    const QModelIndex cell = CommandList->index(row, CommandListModel::ColumnTime);
+    if (row >= 0 && (CommandList->flags(cell) & Qt::ItemIsEditable))
+        GridCmd->edit(cell);
+}
+
 void EditorFeature::applyPlayCaptions()
 {
     const bool active = TMplay && TMplay->isActive();
+    if (active != m_playing) {
+        m_playing = active;
+        emit playbackChanged(active);
+    }
     const bool cycle = active && TMplay->Playxh();
     btnplay->setText(m_host.LangString(active && !cycle ? QStringLiteral("Tmain.Stop") : QStringLiteral("Tmain.Play")));
     btncplay->setText(m_host.LangString(cycle ? QStringLiteral("Tmain.Stop") : QStringLiteral("Tmain.CyclePlay")));
@@ -562,9 +602,12 @@ void EditorFeature::playRow(int row, const QString &line)
         return;
     }
     GridCmd->selectRow(row);
-    // The row has gone out from the link's thread; the panel only shows it.
-    const auto quiet = m_host.link().applyQuietly();
-    m_host.panel().CmdtoServoPosition(line);
+    {
+        // The row has gone out from the link's thread; the panel only shows it.
+        const auto quiet = m_host.link().applyQuietly();
+        m_host.panel().CmdtoServoPosition(line);
+    }
+    emit rowPlayed(row);
 }
 
 void EditorFeature::MenueditClick()
@@ -631,14 +674,20 @@ void EditorFeature::afterHistoryMove()
 void EditorFeature::applyHistoryCaptions()
 {
     const CommandListHistory &history = CommandList->history();
-    const auto caption = [this](bool can, CommandListHistory::Edit edit, const char *bare, const char *named) {
+    const auto caption = [this](bool can, CommandListHistory::Edit edit, const QStringList &args, const char *bare,
+                                const char *named) {
         if (!can) // the entry's own caption row
             return TextTable::PickLangText(TextTable::builtIn().raw(TextTable::kOther, QString::fromLatin1(bare)),
                                            m_host.language());
-        return m_host.LangString(QString::fromLatin1(named)).arg(m_host.LangString(CommandListHistory::editKey(edit)));
+        QString what = m_host.LangString(CommandListHistory::editKey(edit));
+        for (const QString &arg : args)
+            what = what.arg(arg);
+        return m_host.LangString(QString::fromLatin1(named)).arg(what);
     };
     MenuUndo->setEnabled(history.canUndo());
-    MenuUndo->setText(caption(history.canUndo(), history.undoEdit(), "Tmain.MenuUndo.Text", "Tmain.UndoEdit"));
+    MenuUndo->setText(
+        caption(history.canUndo(), history.undoEdit(), history.undoArgs(), "Tmain.MenuUndo.Text", "Tmain.UndoEdit"));
     MenuRedo->setEnabled(history.canRedo());
-    MenuRedo->setText(caption(history.canRedo(), history.redoEdit(), "Tmain.MenuRedo.Text", "Tmain.RedoEdit"));
+    MenuRedo->setText(
+        caption(history.canRedo(), history.redoEdit(), history.redoArgs(), "Tmain.MenuRedo.Text", "Tmain.RedoEdit"));
 }

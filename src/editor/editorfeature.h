@@ -17,6 +17,7 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QWidget;
 
 // The command list tab: its button bar, the grid and its menu, every command that
@@ -33,6 +34,10 @@ public:
 
     // The tab page; the window places it.
     QWidget *commandTab() const { return m_tab; }
+    // The list on the tab's left; a view beside it is added to the right.
+    QSplitter *commandSplitter() const { return m_splitter; }
+    // The list's popup menu; other features add their entries for the selected rows.
+    QMenu *listMenu() const { return MenuCMD; }
     CommandListModel *commandList() const { return CommandList; }
     ListGrid *commandGrid() const { return GridCmd; }
     QLineEdit *timeBox() const { return Edittime; }
@@ -83,6 +88,15 @@ public:
     QAction *undoAction() const { return MenuUndo; }
     QAction *redoAction() const { return MenuRedo; }
 
+    // F2 on the list: edits the selected row's time in place.
+    void editRowTime();
+
+signals:
+    // Host playback played a row (selected, shown and sent it).
+    void rowPlayed(int row);
+    // Host playback started or stopped.
+    void playbackChanged(bool active);
+
 private:
     // The command bar's buttons are never narrower than this.
     static constexpr int kCommandButtonWidth = 56;
@@ -110,6 +124,7 @@ private:
     FeatureHost &m_host;
     CommandLines m_lines; // Servopointtemp1/2 of Add
     QWidget *m_tab = nullptr;
+    QSplitter *m_splitter = nullptr;
     CommandListModel *CommandList = nullptr;
     ListGrid *GridCmd = nullptr;
     QMenu *MenuCMD = nullptr;
@@ -129,4 +144,5 @@ private:
     EnginePlayback *TMplay = nullptr;
     ListFiles *m_files = nullptr;
     QTimer timergridbug; // a click on the list is read 50 ms later
+    bool m_playing = false; // as last told by playbackChanged
 };

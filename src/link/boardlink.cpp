@@ -145,6 +145,21 @@ bool BoardLink::sendLiveMove(int channel, int pulse)
     return false;
 }
 
+bool BoardLink::sendLivePose(const QList<std::pair<int, int>> &pulses)
+{
+    if (streaming()) {
+        emit liveSendHeld();
+        return false;
+    }
+    syncGate();
+    if (m_links.livePose(pulses))
+        return true;
+    if (m_echoSent)
+        emit sent(m_limits.clamp(Protocol::livePose(pulses)));
+    emit mustLink();
+    return false;
+}
+
 void BoardLink::addBranch(std::unique_ptr<ReplyBranch> branch)
 {
     m_dispatcher.addBranch(std::move(branch));

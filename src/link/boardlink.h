@@ -51,6 +51,8 @@ public:
     // A channel's slider moved: the move leaves paced by the link's own thread (at most
     // once per 10 ms, newest value first), held back like any live change.
     bool sendLiveMove(int channel, int pulse);
+    // Several channels at once (a pose shown from the timeline), paced the same way.
+    bool sendLivePose(const QList<std::pair<int, int>> &pulses);
     // A list download or a batch file streams into the board's storage.
     bool streaming() const;
     // Tells whether a transfer holds the board in its receive mode beyond the list's rows

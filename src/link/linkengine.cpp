@@ -42,7 +42,7 @@ void LinkEngine::init()
     connect(m_connectDeadline, &QTimer::timeout, this, &LinkEngine::onConnectDeadline);
 
     m_live = new LiveThrottle({[this] { return backlog(); },
-                               [this](int channel, int pulse) { send(Protocol::liveMove(channel, pulse)); },
+                               [this](const QList<std::pair<int, int>> &pulses) { send(Protocol::livePose(pulses)); },
                                [this] {
                                    if (m_livePending)
                                        m_livePending->fetch_sub(std::exchange(m_liveTaken, 0));
@@ -297,6 +297,15 @@ void LinkEngine::liveMove(int channel, int pulse)
     ++m_liveTaken;
     if (isOpen())
         m_live->move(channel, pulse);
+    else
+        m_live->clear();
+}
+
+void LinkEngine::livePose(const QList<std::pair<int, int>> &pulses)
+{
+    ++m_liveTaken;
+    if (isOpen())
+        m_live->pose(pulses);
     else
         m_live->clear();
 }

@@ -72,6 +72,7 @@ public:
     // A live move, paced by the throttle. The counter, shared with the window's thread,
     // drops by every move the throttle has sent or dropped.
     void liveMove(int channel, int pulse);
+    void livePose(const QList<std::pair<int, int>> &pulses);
     void setLivePendingCounter(std::atomic<int> *counter) { m_livePending = counter; }
     void dropLiveMove();
     void setLimits(const std::array<PulseLimits::Range, PulseLimits::kChannels + 1> &ranges);

@@ -181,6 +181,16 @@ bool LinkManager::liveMove(int channel, int pulse)
     return true;
 }
 
+bool LinkManager::livePose(const QList<std::pair<int, int>> &pulses)
+{
+    if (!isOpen())
+        return false;
+    ++m_livePending;
+    LinkEngine *engine = m_engine;
+    post([engine, pulses] { engine->livePose(pulses); });
+    return true;
+}
+
 void LinkManager::dropLiveMove()
 {
     if (m_livePending.load() == 0)

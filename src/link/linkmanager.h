@@ -54,6 +54,8 @@ public:
     bool sendBytes(const QByteArray &bytes);
     // A live move of one channel, paced on the engine's thread; false when no link is open.
     bool liveMove(int channel, int pulse);
+    // Several channels in one live move, paced like a slider.
+    bool livePose(const QList<std::pair<int, int>> &pulses);
     // Drops the live move that waits for its tick, if any.
     void dropLiveMove();
     // Live moves have been posted that have neither gone out nor been dropped yet.

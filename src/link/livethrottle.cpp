@@ -24,16 +24,30 @@ void LiveThrottle::move(int channel, int pulse)
         m_timer.start(kTick);
 }
 
+void LiveThrottle::pose(const QList<std::pair<int, int>> &pulses)
+{
+    for (const auto &[channel, pulse] : pulses) {
+        if (channel >= 1 && channel < int(m_pose.size())) {
+            m_pose[std::size_t(channel)] = pulse;
+            m_posePending = true;
+        }
+    }
+    if (m_posePending && !m_timer.isActive())
+        m_timer.start(kTick);
+}
+
 void LiveThrottle::clear()
 {
     m_timer.stop();
     m_channel = 0;
+    m_pose.fill(0);
+    m_posePending = false;
     settle();
 }
 
 void LiveThrottle::tick()
 {
-    if (m_channel == 0)
+    if (m_channel == 0 && !m_posePending)
         return;
     const microseconds backlog = m_wire.backlog ? m_wire.backlog() : microseconds(0);
     if (backlog > microseconds(0)) {
@@ -42,8 +56,16 @@ void LiveThrottle::tick()
         return;
     }
     const int channel = std::exchange(m_channel, 0);
-    if (m_wire.send)
-        m_wire.send(channel, m_pulse);
+    if (channel != 0)
+        m_pose[std::size_t(channel)] = m_pulse;
+    QList<std::pair<int, int>> pulses;
+    for (int n = 1; n < int(m_pose.size()); ++n) {
+        if (m_pose[std::size_t(n)] != 0)
+            pulses.append({n, std::exchange(m_pose[std::size_t(n)], 0)});
+    }
+    m_posePending = false;
+    if (m_wire.send && !pulses.isEmpty())
+        m_wire.send(pulses);
     settle();
 }
 

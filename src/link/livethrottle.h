@@ -3,11 +3,15 @@
 #include <QObject>
 #include <QTimer>
 
+#include <QList>
+
+#include <array>
 #include <chrono>
 #include <functional>
 
 // Paces the panel's live moves: a move leaves at most once per 10 ms tick, for the
-// channel changed last, with its newest value. When the wire still holds earlier bytes
+// channel changed last, with its newest value, together with the channels of a pose
+// taken since the last tick (a pose shown from the timeline goes out as one move). When the wire still holds earlier bytes
 // (a slow serial rate), the move waits until the wire has room and then goes with the
 // value it has by then, so a drag never queues stale positions behind each other.
 class LiveThrottle final : public QObject
@@ -22,8 +26,8 @@ public:
     {
         // How long until the bytes not yet on the wire have left; zero when none wait.
         std::function<std::chrono::microseconds()> backlog;
-        // Writes one live move.
-        std::function<void(int channel, int pulse)> send;
+        // Writes one live move of these channels and pulses, in channel order.
+        std::function<void(const QList<std::pair<int, int>> &pulses)> send;
         // Every move taken so far has gone out or been dropped.
         std::function<void()> settled;
     };
@@ -32,6 +36,8 @@ public:
 
     // A channel's slider took this value.
     void move(int channel, int pulse);
+    // Several channels took these values at once.
+    void pose(const QList<std::pair<int, int>> &pulses);
     // Forgets the move not yet sent (the link closed or changed).
     void clear();
     bool isArmed() const { return m_timer.isActive(); }
@@ -43,5 +49,7 @@ private:
     Wire m_wire;
     int m_channel = 0;
     int m_pulse = 0;
+    std::array<int, 33> m_pose{}; // channel 1..32 → pulse of a pending pose; 0: none
+    bool m_posePending = false;
     QTimer m_timer;
 };

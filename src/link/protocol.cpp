@@ -43,7 +43,15 @@ QString withTime(const QString &groups, const QString &timeText)
 
 QString liveMove(int channel, int pulse)
 {
-    return command(withTime(servoGroup(channel, pulse), QStringLiteral("100")));
+    return livePose({{channel, pulse}});
+}
+
+QString livePose(const QList<std::pair<int, int>> &pulses)
+{
+    QString groups;
+    for (const auto &[channel, pulse] : pulses)
+        groups += servoGroup(channel, pulse);
+    return command(withTime(groups, QStringLiteral("100")));
 }
 
 QString endLine(const QString &line)
@@ -60,18 +68,9 @@ QString fieldToNextGroup(const QString &rest)
 QList<ServoGroupText> servoGroups(const QString &text)
 {
     QList<ServoGroupText> out;
-    QString s = text;
-    while (s.contains(kGroupMark)) {
-        s.remove(0, s.indexOf(kGroupMark) + 1);
-        const qsizetype p = s.indexOf(kPulseMark);
-        if (p < 0)
-            break;
-        ServoGroupText group;
-        group.channel = s.left(p);
-        s.remove(0, p + 1);
-        group.value = fieldToNextGroup(s);
-        out.append(group);
-    }
+    forEachServoGroup(text, [&out](QStringView channel, QStringView value) {
+        out.append({channel.toString(), value.toString()});
+    });
     return out;
 }
 

@@ -38,6 +38,8 @@ QString servoGroup(int channel, int pulse);
 QString withTime(const QString &groups, const QString &timeText);
 // A slider's live move: "#" n "P" pulse "T100" CR LF.
 QString liveMove(int channel, int pulse);
+// Several channels moved live at once (channel, pulse): their groups, "T100", CR LF.
+QString livePose(const QList<std::pair<int, int>> &pulses);
 // A finished command line, ready to send.
 QString endLine(const QString &line);
 
@@ -50,6 +52,24 @@ struct ServoGroupText
 };
 // Every group of a text, in order; scanning stops at a "#" without a "P" after it.
 QList<ServoGroupText> servoGroups(const QString &text);
+// The same groups as views into text, without copying: f(channel, value) for each.
+// Long lists are read this way.
+template <typename F>
+void forEachServoGroup(QStringView text, F &&f)
+{
+    for (qsizetype hash = text.indexOf(kGroupMark); hash >= 0;) {
+        const QStringView rest = text.mid(hash + 1);
+        const qsizetype p = rest.indexOf(kPulseMark);
+        if (p < 0)
+            return;
+        const QStringView after = rest.mid(p + 1);
+        const qsizetype next = after.indexOf(kGroupMark);
+        f(rest.left(p), next < 0 ? after.left(10) : after.left(next));
+        if (next < 0)
+            return;
+        hash = (after.data() - text.data()) + next;
+    }
+}
 // A field that runs to the next "#", or its first ten characters at the end.
 QString fieldToNextGroup(const QString &rest);
 // A servo move, as opposed to a sound, LED or other board command.

@@ -75,33 +75,24 @@ CommandLines::ApplyResult CommandLines::CmdtoServoPosition(const QString &temp, 
         return result;
     result.applied = true;
 
-    QString s = temp;
-    const qsizetype t = s.indexOf(Protocol::kTimeMark);
-    if (t >= 0) {
-        result.time = timeBoxText(QStringView(s).mid(t + 1));
-        s.truncate(t);
-    }
+    const qsizetype t = temp.indexOf(Protocol::kTimeMark);
+    if (t >= 0)
+        result.time = timeBoxText(QStringView(temp).mid(t + 1));
 
-    for (const Protocol::ServoGroupText &group : Protocol::servoGroups(s)) {
-        const int channel = channelNumber(group.channel);
-        if (channel == 0)
-            continue;
-        const QString &value = group.value;
-
-        // Wide arithmetic: a saturated offset on top of the reference must not overflow.
-        qint64 pulse;
-        if (value.contains(u'+'))
-            pulse = qint64(Servocankao[channel]) + readNumber(QStringView(value).mid(1));
-        else if (value.contains(u'-'))
-            pulse = qint64(Servocankao[channel]) - readNumber(QStringView(value).mid(1));
-        else
-            pulse = readNumber(value);
-
+    forEachTarget(groupsPart(temp), [&](const Target &target) {
+        const int channel = target.channel;
+        const qint64 pulse = target.relative ? Servocankao[channel] + target.value : target.value;
         pose.ch[channel].P = pose.ch[channel].held(pulse);
         if (!result.channels.contains(channel))
             result.channels.append(channel);
-    }
+    });
     return result;
+}
+
+QStringView CommandLines::groupsPart(QStringView line)
+{
+    const qsizetype t = line.indexOf(Protocol::kTimeMark);
+    return t < 0 ? line : line.left(t);
 }
 
 int CommandLines::channelNumber(QStringView text)

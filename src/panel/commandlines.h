@@ -52,6 +52,21 @@ public:
     // offsets are taken from Servocankao; every pulse is held within its channel's range.
     static ApplyResult CmdtoServoPosition(const QString &temp, PanelPose &pose, const Pulses &Servocankao);
 
+    // What one group of a servo line asks of its channel: an absolute pulse, or an
+    // offset from the channel's recorded reference.
+    struct Target
+    {
+        int channel = 0;
+        bool relative = false;
+        qint64 value = 0;
+    };
+    // The part of a servo line that holds its groups: everything before its first "T".
+    static QStringView groupsPart(QStringView line);
+    // f(target) for every group of groups that names a channel, in order, read exactly
+    // as CmdtoServoPosition applies them.
+    template <typename F>
+    static void forEachTarget(QStringView groups, F &&f);
+
     // The channel a group's channel text names: exactly "1" to "32"; 0 for anything else.
     static int channelNumber(QStringView text);
 
@@ -67,3 +82,20 @@ public:
     // Every channel's pulse at the end of the last Add; all zero until the first.
     Pulses Servopointtemp2{};
 };
+
+template <typename F>
+void CommandLines::forEachTarget(QStringView groups, F &&f)
+{
+    Protocol::forEachServoGroup(groups, [&f](QStringView channelText, QStringView value) {
+        const int channel = channelNumber(channelText);
+        if (channel == 0)
+            return;
+        // Wide arithmetic: a saturated offset must stay exact when negated.
+        if (value.contains(u'+'))
+            f(Target{channel, true, qint64(readNumber(value.mid(1)))});
+        else if (value.contains(u'-'))
+            f(Target{channel, true, -qint64(readNumber(value.mid(1)))});
+        else
+            f(Target{channel, false, qint64(readNumber(value))});
+    });
+}

@@ -30,6 +30,19 @@ void LiveSend::ServoChang(int channel)
         emit moveRequested(channel, m_channels.pulse(channel));
 }
 
+void LiveSend::PoseChang(const QList<int> &channels)
+{
+    if (donotsend.isSet() || !m_channels.pulse)
+        return;
+    QList<std::pair<int, int>> pulses;
+    for (int channel : channels) {
+        if (channel >= 1 && channel <= Protocol::kChannels)
+            pulses.append({channel, m_channels.pulse(channel)});
+    }
+    if (!pulses.isEmpty())
+        emit poseRequested(pulses);
+}
+
 void LiveSend::TrackBar1Tracking(int value)
 {
     if (!m_frameHold)

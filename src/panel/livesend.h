@@ -42,6 +42,9 @@ public:
 
     // A channel's slider changed, by the user or by the program.
     void ServoChang(int channel);
+    // Several channels took new values at once (a pose shown from the timeline): they
+    // leave together in one move, paced like a slider.
+    void PoseChang(const QList<int> &channels);
     // The master slider moved: every channel takes its value, and single sends are
     // held back until the frame has been built.
     void TrackBar1Tracking(int value);
@@ -52,6 +55,8 @@ signals:
     void sendRequested(const QString &text);
     // A channel the user moved, with its value now.
     void moveRequested(int channel, int pulse);
+    // Channels that took new values together, with their values now.
+    void poseRequested(const QList<std::pair<int, int>> &pulses);
 
 private:
     void TimerMessageTimer();

@@ -27,6 +27,7 @@ PanelFeature::PanelFeature(FeatureHost &host, QObject *parent)
 
     connect(m_panel, &ServoPanel::sendRequested, &link, &BoardLink::sendLive);
     connect(m_panel, &ServoPanel::moveRequested, &link, &BoardLink::sendLiveMove);
+    connect(m_panel, &ServoPanel::poseRequested, &link, &BoardLink::sendLivePose);
     m_panel->setMovesPending([&link] { return link.links().liveMovePending(); });
     connect(m_panel, &ServoPanel::layoutSaved, this, [this](const QString &state) {
         m_host.reportSettingsWrite(m_host.settings().setValue(Settings::kServoSet, state));
@@ -191,6 +192,22 @@ void PanelFeature::applyAndSend(const QString &line)
         CmdtoServoPosition(line);
     }
     link.SendData(Protocol::endLine(line));
+}
+
+void PanelFeature::showPose(const QList<std::pair<int, int>> &pulses, bool send)
+{
+    QList<int> channels;
+    {
+        const auto quiet = m_host.link().applyQuietly();
+        for (const auto &[channel, pulse] : pulses) {
+            if (TFServo *servo = m_panel->servo(channel)) {
+                servo->SetServoDQ(pulse);
+                channels.append(channel);
+            }
+        }
+    }
+    if (send)
+        m_panel->sendPose(channels);
 }
 
 void PanelFeature::SetReferPosition(const QString &temp)

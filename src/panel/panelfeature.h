@@ -45,6 +45,10 @@ public:
     // A list row or a played row: the panel takes it quietly, then the line goes to
     // the board as it stands. Held back, with a toast, while a transfer streams.
     void applyAndSend(const QString &line);
+    // Shows a pose of (channel, pulse) pairs without sending; with send, those channels
+    // then go out through live sending, throttled and held in their limits like
+    // slider moves.
+    void showPose(const QList<std::pair<int, int>> &pulses, bool send);
     void SetReferPosition(const QString &temp);
     void pwmtoServoPosition(const QString &temp);
 

@@ -146,6 +146,7 @@ ServoPanel::ServoPanel(DonotSend &donotsend, QWidget *parent)
     setMinimumSize(200, 120);
     connect(&m_live, &LiveSend::sendRequested, this, &ServoPanel::sendRequested);
     connect(&m_live, &LiveSend::moveRequested, this, &ServoPanel::moveRequested);
+    connect(&m_live, &LiveSend::poseRequested, this, &ServoPanel::poseRequested);
 
     Servopanel = new QScrollArea(this);
     Servopanel->setObjectName(QStringLiteral("Servopanel"));

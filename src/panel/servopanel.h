@@ -74,6 +74,9 @@ public:
     void setAngleDisplay(int mode, bool show);
     // The time box whose text ends a master-slider frame; "1000" until set.
     void setTimeTextSource(std::function<QString()> source);
+    // Several channels that took new values at once go out together at the next live
+    // tick, throttled like a slider.
+    void sendPose(const QList<int> &channels) { m_live.PoseChang(channels); }
     // A live send is due: a change or a master-slider frame waits for its tick.
     bool liveSendPending() const { return m_live.isArmed() || (m_movesPending && m_movesPending()); }
     // Tells whether moves handed on are still waiting for their tick on the link.
@@ -105,6 +108,8 @@ signals:
     void sendRequested(const QString &text);
     // A channel the user moved: a live move for the board.
     void moveRequested(int channel, int pulse);
+    // Channels shown together (a pose from the timeline): one live move for the board.
+    void poseRequested(const QList<std::pair<int, int>> &pulses);
     // Move mode was left; the panel state string to keep.
     void layoutSaved(const QString &panelState);
     // A picked background picture was loaded and shows; its full path.

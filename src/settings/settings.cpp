@@ -27,6 +27,7 @@ const QString Settings::kServoSet = QStringLiteral("ServoSet");
 const QString Settings::kReferPosition = QStringLiteral("ReferPosition");
 const QString Settings::kSplitterSizes = QStringLiteral("SplitterSizes");
 const QString Settings::kLastFolder = QStringLiteral("LastFolder");
+const QString Settings::kCommandSplitterSizes = QStringLiteral("CommandSplitterSizes");
 const QString Settings::kSoftHelpUrl = QStringLiteral("SoftHelpUrl");
 const QString Settings::kHardHelpUrl = QStringLiteral("HardHelpUrl");
 const QString Settings::kHomePageUrl = QStringLiteral("HomePageUrl");
@@ -112,9 +113,9 @@ bool Settings::setLimits(int channel, PulseLimits::Range range)
     return setValue(limitsKey(channel), PulseLimits::rangeText(range));
 }
 
-QList<int> Settings::splitterSizes() const
+QList<int> Settings::splitterSizes(const QString &key) const
 {
-    const QStringList parts = value(kSplitterSizes).split(QLatin1Char(','));
+    const QStringList parts = value(key).split(QLatin1Char(','));
     if (parts.size() != 2)
         return {};
     QList<int> sizes;
@@ -141,12 +142,12 @@ bool Settings::setLastFolderOf(const QString &filePath)
     return filePath.isEmpty() || folder == value(kLastFolder) || setValue(kLastFolder, folder);
 }
 
-bool Settings::setSplitterSizes(const QList<int> &sizes)
+bool Settings::setSplitterSizes(const QList<int> &sizes, const QString &key)
 {
     QStringList parts;
     for (int n : sizes)
         parts << QString::number(n);
-    return setValue(kSplitterSizes, parts.join(QLatin1Char(',')));
+    return setValue(key, parts.join(QLatin1Char(',')));
 }
 
 void Settings::loadLimits(PulseLimits &limits) const

@@ -73,8 +73,8 @@ public:
 
     // The heights of the servo panel and of the tabs below it, as the user left the
     // divider between them; empty when never moved or unreadable.
-    QList<int> splitterSizes() const;
-    bool setSplitterSizes(const QList<int> &sizes);
+    QList<int> splitterSizes(const QString &key = kSplitterSizes) const;
+    bool setSplitterSizes(const QList<int> &sizes, const QString &key = kSplitterSizes);
 
     static const QString kLang;
     static const QString kDelaySendTime;
@@ -98,6 +98,8 @@ public:
     static const QString kSplitterSizes;
     // The folder the file dialogs last opened or saved in; they start there.
     static const QString kLastFolder;
+    // The divider between the command list and the timeline beside it.
+    static const QString kCommandSplitterSizes;
     // The maker's web pages, the update list and the key that signs it.
     static const QString kSoftHelpUrl;
     static const QString kHardHelpUrl;

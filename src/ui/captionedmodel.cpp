@@ -8,15 +8,15 @@ CaptionedModel::CaptionedModel(QString first, QString second, QObject *parent)
 
 int CaptionedModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 2;
+    return parent.isValid() ? 0 : int(m_headers.size());
 }
 
 QVariant CaptionedModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section > 1)
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size())
         return {};
     if (role == Qt::DisplayRole)
-        return m_headers[section];
+        return m_headers.at(section);
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
@@ -24,7 +24,7 @@ QVariant CaptionedModel::headerData(int section, Qt::Orientation orientation, in
 
 void CaptionedModel::setHeader(int column, const QString &text)
 {
-    if (column < 0 || column > 1 || m_headers[column] == text)
+    if (column < 0 || column >= m_headers.size() || m_headers.at(column) == text)
         return;
     m_headers[column] = text;
     emit headerDataChanged(Qt::Horizontal, column, column);
@@ -32,5 +32,10 @@ void CaptionedModel::setHeader(int column, const QString &text)
 
 QString CaptionedModel::header(int column) const
 {
-    return column < 0 || column > 1 ? QString() : m_headers[column];
+    return m_headers.value(column);
+}
+
+void CaptionedModel::appendColumn(const QString &header)
+{
+    m_headers.append(header);
 }

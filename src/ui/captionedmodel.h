@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStringList>
 
-// A two-column grid model whose header captions the language pass sets.
+// A grid model whose header captions the language pass sets: two columns, and any
+// that a subclass adds after them.
 class CaptionedModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -18,6 +20,10 @@ public:
     // Empty for a column that is not there.
     QString header(int column) const;
 
+protected:
+    // Columns after the first two; the caller announces them (beginInsertColumns).
+    void appendColumn(const QString &header);
+
 private:
-    QString m_headers[2];
+    QStringList m_headers;
 };

@@ -31,6 +31,13 @@ public:
         painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, r.width()));
     }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        static_cast<const ListGrid *>(this->parent())->setupEditor(editor, index);
+        return editor;
+    }
 };
 
 } // namespace
@@ -72,6 +79,8 @@ void ListGrid::setModel(QAbstractItemModel *model)
 {
     QTableView::setModel(model);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    if (model)
+        connect(model, &QAbstractItemModel::columnsInserted, this, &ListGrid::RecalcColumnWidth);
     RecalcColumnWidth();
 }
 
@@ -87,7 +96,30 @@ void ListGrid::RecalcColumnWidth()
         return;
     const QScopedValueRollback recalc(m_recalculating, true);
     setColumnWidth(0, m_firstWidth);
-    setColumnWidth(1, std::max(0, width() - m_firstWidth - 25));
+    int extra = 0;
+    for (int column = 2; column < model()->columnCount(); ++column) {
+        const int w = m_extraWidths.value(column, 60);
+        setColumnWidth(column, w);
+        extra += w;
+    }
+    setColumnWidth(1, std::max(0, width() - m_firstWidth - extra - 25));
+}
+
+void ListGrid::setExtraColumnWidth(int column, int width)
+{
+    m_extraWidths.insert(column, width);
+    RecalcColumnWidth();
+}
+
+void ListGrid::setEditorSetup(std::function<void(QWidget *, const QModelIndex &)> setup)
+{
+    m_editorSetup = std::move(setup);
+}
+
+void ListGrid::setupEditor(QWidget *editor, const QModelIndex &index) const
+{
+    if (m_editorSetup && editor)
+        m_editorSetup(editor, index);
 }
 
 void ListGrid::setUserResizable()
@@ -142,6 +174,7 @@ void ListGrid::resizeEvent(QResizeEvent *event)
 void ListGrid::mousePressEvent(QMouseEvent *event)
 {
     QTableView::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()
+        && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
         emit rowClicked();
 }

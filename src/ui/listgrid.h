@@ -4,9 +4,11 @@
 #include <QHash>
 #include <QTableView>
 
-// A two-column list grid: whole rows selected and still shown as selected without
-// the focus, fixed 20-pixel rows, a 24-pixel header, grid lines, no resizing or moving
-// of columns, a last column that fills the width less the first column and 25, and
+#include <functional>
+
+// A list grid: whole rows selected and still shown as selected without the focus,
+// fixed 20-pixel rows, a 24-pixel header, grid lines, no resizing or moving of
+// columns, a last column that fills the width less the other columns and 25, and
 // never less room than three rows.
 class ListGrid final : public QTableView
 {
@@ -26,6 +28,11 @@ public:
     void RecalcColumnWidth();
     // The user may resize and move the columns; once they have, the widths stay theirs.
     void setUserResizable();
+    // Width of a column after the second; the second gives way to it.
+    void setExtraColumnWidth(int column, int width);
+    // Called with each cell editor the grid opens, e.g. to give it a validator.
+    void setEditorSetup(std::function<void(QWidget *editor, const QModelIndex &index)> setup);
+    void setupEditor(QWidget *editor, const QModelIndex &index) const;
     // Text colour of a column; black unless set.
     void setColumnColor(int column, const QColor &color);
     QColor columnColor(int column) const;
@@ -39,7 +46,8 @@ public:
     void selectRow(int row);
 
 signals:
-    // A mouse press on a row (not a keyboard move).
+    // A mouse press on a row (not a keyboard move, nor a click that extends the
+    // selection with Shift or Ctrl).
     void rowClicked();
 
 protected:
@@ -51,4 +59,6 @@ private:
     bool m_recalculating = false;
     bool m_userSized = false;
     QHash<int, QColor> m_columnColors;
+    QHash<int, int> m_extraWidths;
+    std::function<void(QWidget *, const QModelIndex &)> m_editorSetup;
 };

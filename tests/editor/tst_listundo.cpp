@@ -10,6 +10,8 @@
 #include "editor/tsvformmemodata.h"
 #include "panel/servopanel.h"
 #include "panel/tfservo.h"
+#include "timeline/mirrorpairs.h"
+#include "timeline/timelinefeature.h"
 #include "ui/listgrid.h"
 
 #include <QClipboard>
@@ -102,6 +104,15 @@ class TestListUndo final : public QObject
         case Kind::ConvertToRelative:
             e.files().MenuChangetoxdClick();
             break;
+        case Kind::ChangeTime:
+            e.commandList()->setData(e.commandList()->index(1, CommandListModel::ColumnTime), QStringLiteral("750"));
+            break;
+        case Kind::MirrorRows:
+            w->settings().setValue(MirrorPairs::kKey, QStringLiteral("1-2:swap"));
+            w->timeline().mirrorRowsClick();
+            break;
+        case Kind::MoveMarker: // dragged on the timeline: tst_timeline_window
+        case Kind::Smooth:
         case Kind::Other:
             break;
         }
@@ -144,6 +155,10 @@ private slots:
                                << "" << false;
         QTest::newRow("convert to relative") << int(Kind::ConvertToRelative) << "Convert to relative commands"
                                              << "start.kvx" << true;
+        QTest::newRow("time column") << int(Kind::ChangeTime) << "Change time"
+                                     << "start.kvx" << true;
+        QTest::newRow("mirror rows") << int(Kind::MirrorRows) << "Mirror rows"
+                                     << "start.kvx" << true;
     }
     void everyEditUndoesAndRedoes()
     {

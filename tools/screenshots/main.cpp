@@ -1,6 +1,7 @@
 // Renders the README's screenshots: the main window, the file tab with a read file, move
-// mode with the colour picker and an in-window dialog, in the three languages, at the
-// designed size and at the window's minimum size, against the simulated board.
+// mode with the colour picker, an in-window dialog and the timeline with its smoothing
+// dialog, in the three languages, at the designed size and at the window's minimum
+// size, against the simulated board.
 //
 //   korvand-screenshots OUTPUT_DIR      (run with QT_QPA_PLATFORM=offscreen)
 #include "app/appoptions.h"
@@ -12,6 +13,9 @@
 #include "panel/tfservo.h"
 #include "storage/boardfilemodel.h"
 #include "storage/storagefeature.h"
+#include "timeline/timelinefeature.h"
+#include "timeline/timelineview.h"
+#include "timeline/tsvformsmooth.h"
 #include "ui/listgrid.h"
 #include "ui/msgtaost.h"
 #include "ui/tmsgframe.h"
@@ -23,6 +27,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -71,6 +76,12 @@ bool save(QWidget *window, const QString &path)
 
 const QStringList kRows{"#1P1500#2P1620#3P1410#4P1500T800", "#5P1700#6P1300T600", "#Delay=300",
                         "#1P1200#2P1800#7P1550#8P1450T1000", "#MP3=1", "#1P1500#2P1500T500"};
+
+// A small walk: two legs and two arms, a sound cue and a pause.
+const QStringList kWalk{"#1P1500#2P1500#3P1500#4P1500T600", "#1P1800#2P1300#3P1200#4P1700T500",
+                        "#MP3=0002", "#1P1200#2P1700#3P1800#4P1300T700", "#Delay=200",
+                        "#1P1800#2P1300#3P1250#4P1650T400", "#1P1500#2P1500#3P1500#4P1500T900",
+                        "#1P1650#2P1350#3P1600#4P1400T500", "#1P1500#2P1500#3P1500#4P1500T600"};
 
 struct Language
 {
@@ -180,6 +191,37 @@ int main(int argc, char *argv[])
             ok = save(w, name("move")) && ok;
             if (auto *move = w->findChild<QAction *>(QStringLiteral("Menu2_Move")))
                 move->trigger();
+
+            // The timeline beside the list, with room to show it: three rows selected
+            // and the pose scrubbed to 2.2 s.
+            if (auto *splitter = w->findChild<QSplitter *>(QStringLiteral("Splitter"))) {
+                const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+                splitter->setSizes({total - 330, 330});
+            }
+            w->editor().commandList()->setLines(kWalk);
+            settle();
+            TimelineView *view = w->timeline().view();
+            view->fitAll();
+            w->editor().commandGrid()->selectRow(3);
+            w->editor().commandGrid()->selectionModel()->select(
+                QItemSelection(w->editor().commandList()->index(3, 0), w->editor().commandList()->index(5, 3)),
+                QItemSelectionModel::Select);
+            const QPoint ruler(int(view->scale().xOf(2200)), 5);
+            QMouseEvent press(QEvent::MouseButtonPress, ruler, view->mapToGlobal(ruler), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, ruler, view->mapToGlobal(ruler), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &press);
+            QCoreApplication::sendEvent(view, &release);
+            ok = save(w, name("timeline")) && ok;
+
+            // Smoothing the selected moves, previewed on the timeline.
+            w->timeline().smoothClick();
+            if (!waitFor([] { return TsvFormSmooth::current() != nullptr; }))
+                return 1;
+            ok = save(w, name("smooth")) && ok;
+            TsvFormSmooth::current()->btExitClick();
+            waitFor([] { return TsvFormSmooth::current() == nullptr; });
             w->closeWithoutAsking();
         }
     }
