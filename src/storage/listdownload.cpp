@@ -113,6 +113,18 @@ void ListDownload::giveUp()
     m_endWait.start();
 }
 
+void ListDownload::endNow()
+{
+    if (m_phase != Phase::Ending) {
+        giveUp();
+        return;
+    }
+    Timerdownend.stop();
+    m_stopPause.stop();
+    emit progress(100);
+    sendStop();
+}
+
 void ListDownload::endWaitPassed()
 {
     if (m_phase != Phase::GivingUp)

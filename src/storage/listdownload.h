@@ -53,6 +53,9 @@ public:
     // end wait has passed. A transfer whose rows have all gone out ends as planned.
     // Used by the row time-out.
     void giveUp();
+    // The emergency stop: a transfer the board still takes rows for is given up; one
+    // whose rows have all gone out sends its "#Stop" now instead of after its pause.
+    void endNow();
     // The board's file list, read after a transfer given up was confirmed: names the
     // file the board stored. Ignored at any other time.
     void fileListRead(const QStringList &boardFiles);

@@ -233,6 +233,12 @@ void StorageFeature::connectDownload()
     });
     connect(m_download, &ListDownload::fileListWanted, this, &StorageFeature::requestFileList);
     connect(&link, &BoardLink::linkLost, m_download, &ListDownload::linkLost);
+    // The emergency stop ends both transfers the safe way: their "#Stop" goes out ahead
+    // of the stop command, so the board takes that as a command and not as file data.
+    connect(&link, &BoardLink::stopping, this, [this] {
+        m_download->endNow();
+        m_batch.giveUp();
+    });
     connect(btndown, &QPushButton::clicked, this, &StorageFeature::btndownClick);
 }
 
