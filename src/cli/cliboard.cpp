@@ -492,10 +492,10 @@ int CliBoard::upload()
                                             [&link](const QByteArray &bytes) { return link.sendBytes(bytes); },
                                             [&link](const QString &text) { return link.carriesText(text); }});
     m_batch = &batch;
-    link.setBatchTest([&batch] { return batch.busy(); });
+    link.setTransferTest([&batch] { return batch.busy(); });
     const auto clear = qScopeGuard([this, &link] {
         m_batch = nullptr;
-        link.setBatchTest(nullptr);
+        link.setTransferTest(nullptr);
     });
     link.watch(batch.answerWatch());
     batch.setAnswerWait(link.replyWaits().batchBlock);
@@ -521,6 +521,16 @@ int CliBoard::upload()
                 case BatchDownload::Failure::NoAnswer:
                     failure = CliMessage{QStringLiteral("TsvFormsvUpFiles.NoAnswer"), {QFileInfo(path).fileName()}};
                     break;
+                case BatchDownload::Failure::StoredIncomplete:
+                    failure = CliMessage{QString::fromLatin1(batch.endedForSilence() ? "TsvFormsvUpFiles.NoAnswerIncomplete"
+                                                                                : "TsvFormsvUpFiles.EndedIncomplete"),
+                                         {QFileInfo(path).fileName()}};
+                    break;
+                case BatchDownload::Failure::EndUnconfirmed:
+                    failure = CliMessage{QString::fromLatin1(batch.endedForSilence() ? "TsvFormsvUpFiles.NoAnswerUnconfirmed"
+                                                                                : "TsvFormsvUpFiles.EndedUnconfirmed"),
+                                         {QFileInfo(path).fileName()}};
+                    break;
                 }
             });
     batch.setFiles(m_options.args);
@@ -532,7 +542,9 @@ int CliBoard::upload()
         return m_session.fail(what(), QStringLiteral("Cli.ReasonInterrupted"));
     }
     if (failure) {
-        const bool usage = failure->key != QLatin1StringView("TsvFormsvUpFiles.NoAnswer");
+        // The board's part went wrong, not what the user gave.
+        const bool usage = !failure->key.startsWith(QLatin1StringView("TsvFormsvUpFiles.NoAnswer"))
+                           && !failure->key.startsWith(QLatin1StringView("TsvFormsvUpFiles.Ended"));
         const int status = usage ? CliSession::kUsageFailed : CliSession::kBoardFailed;
         m_session.out().failure(word(QStringLiteral("Cli.Failed"), {what(), word(failure->key, failure->args)}), status);
         return status;

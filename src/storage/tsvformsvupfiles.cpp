@@ -176,9 +176,11 @@ void TsvFormsvUpFiles::SetLanguage()
 
 void TsvFormsvUpFiles::btnSelectfilesClick()
 {
-    auto *dialog = new QFileDialog(this, LangString(QStringLiteral("TsvFormsvUpFiles.UpFileDialog.Title")),
+    const TextTable &texts = TextTable::builtIn();
+    auto *dialog = new QFileDialog(this, texts.LangString(QStringLiteral("TsvFormsvUpFiles.UpFileDialog.Title"), m_host.language),
                                    m_host.startFolder,
-                                   LangString(QStringLiteral("Tmain.FilterCommandFiles")) + QStringLiteral(" (*.txt)"));
+                                   texts.LangString(QStringLiteral("Tmain.FilterCommandFiles"), m_host.language)
+                                       + QStringLiteral(" (*.txt)"));
     dialog->setObjectName(QStringLiteral("UpFileDialog"));
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

@@ -15,7 +15,12 @@ class TestLiveThrottle final : public QObject
         microseconds backlog{0};
         int settled = 0;
         LiveThrottle throttle{{[this] { return backlog; },
-                               [this](int channel, int pulse) { sent << QStringLiteral("%1:%2").arg(channel).arg(pulse); },
+                               [this](const QList<std::pair<int, int>> &pulses) {
+                                   QStringList move;
+                                   for (const auto &[channel, pulse] : pulses)
+                                       move << QStringLiteral("%1:%2").arg(channel).arg(pulse);
+                                   sent << move.join(u' ');
+                               },
                                [this] { ++settled; }}};
     };
 
@@ -49,6 +54,18 @@ private slots:
         QVERIFY(w.sent.isEmpty());
         w.backlog = microseconds(0);
         QTRY_COMPARE(w.sent, QStringList{"2:1200"});
+        QCOMPARE(w.settled, 1);
+    }
+
+    // A pose (the timeline scrubbed) goes in one move with the slider's channel, each
+    // channel at its newest value, in channel order.
+    void aPoseGoesAsOneMove()
+    {
+        Wire w;
+        w.throttle.pose({{2, 1100}, {1, 1000}});
+        w.throttle.move(3, 1600);
+        w.throttle.pose({{2, 1200}, {40, 1500}});
+        QTRY_COMPARE(w.sent, QStringList{"1:1000 2:1200 3:1600"});
         QCOMPARE(w.settled, 1);
     }
 

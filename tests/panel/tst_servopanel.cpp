@@ -42,7 +42,7 @@ struct Fixture
     ServoPanel panel{donotsend};
     Sent out;
     LiveThrottle throttle{{nullptr,
-                           [this](int channel, int pulse) { emit out.text(Protocol::liveMove(channel, pulse)); },
+                           [this](const QList<std::pair<int, int>> &pulses) { emit out.text(Protocol::livePose(pulses)); },
                            nullptr}};
 
     void hold(bool on)
@@ -59,6 +59,7 @@ struct Fixture
         panel.CreateServos(32, 500, 2500);
         QObject::connect(&panel, &ServoPanel::sendRequested, &out, &Sent::text);
         QObject::connect(&panel, &ServoPanel::moveRequested, &throttle, &LiveThrottle::move);
+        QObject::connect(&panel, &ServoPanel::poseRequested, &throttle, &LiveThrottle::pose);
         panel.setMovesPending([this] { return throttle.isArmed(); });
         donotsend.setOnHold([this] { throttle.clear(); });
     }
