@@ -220,15 +220,21 @@ void StorageFeature::connectDownload()
     });
     connect(m_download, &ListDownload::storedIncomplete, this,
             [this](const QString &fileName, const QString &rows, int total) {
-                const QString text = fileName.isEmpty()
-                                         ? m_host.LangString(QStringLiteral("Tmain.DownIncompleteUnnamed"))
-                                               .arg(rows, QString::number(total))
-                                         : m_host.LangString(QStringLiteral("Tmain.DownIncompleteFile"))
-                                               .arg(fileName, rows, QString::number(total));
+                const bool stopped = m_download->endedByUser();
+                const QString text =
+                    fileName.isEmpty()
+                        ? m_host.LangString(stopped ? QStringLiteral("Tmain.DownStoppedUnnamed")
+                                                    : QStringLiteral("Tmain.DownIncompleteUnnamed"))
+                              .arg(rows, QString::number(total))
+                        : m_host.LangString(stopped ? QStringLiteral("Tmain.DownStoppedFile")
+                                                    : QStringLiteral("Tmain.DownIncompleteFile"))
+                              .arg(fileName, rows, QString::number(total));
                 m_outcome->show(m_host.messageLayer(), text, TMsgDlgType::mtWarning);
             });
     connect(m_download, &ListDownload::endUnconfirmed, this, [this] {
-        m_outcome->show(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DownEndUnconfirmed")),
+        m_outcome->show(m_host.messageLayer(),
+                        m_host.LangString(m_download->endedByUser() ? QStringLiteral("Tmain.DownStoppedUnconfirmed")
+                                                                    : QStringLiteral("Tmain.DownEndUnconfirmed")),
                         TMsgDlgType::mtWarning);
     });
     connect(m_download, &ListDownload::fileListWanted, this, &StorageFeature::requestFileList);

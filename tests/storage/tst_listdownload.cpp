@@ -180,6 +180,7 @@ private slots:
         QVERIFY(f.download.holdsLiveSends());
 
         QTRY_COMPARE(f.download.phase(), ListDownload::Phase::GivingUp);
+        QVERIFY(!f.download.endedByUser());
         QCOMPARE(f.sentTexts().constLast(), QStringLiteral("#Stop\r\n"));
         QCOMPARE(f.sentTexts().size(), 2 + rowsAnswered);
         QVERIFY(!f.state.DownStart); // an "A" now asks for nothing
@@ -251,6 +252,7 @@ private slots:
 
         f.download.endNow();
         QCOMPARE(f.download.phase(), after);
+        QCOMPARE(f.download.endedByUser(), after == ListDownload::Phase::GivingUp); // its message says so
         QCOMPARE(f.sentTexts().count(QStringLiteral("#Stop\r\n")) - before, stopSent ? 1 : 0);
         QVERIFY(!f.state.DownStart);
         if (after == ListDownload::Phase::Confirming) {
