@@ -10,9 +10,11 @@
 #include "panel/servopanel.h"
 #include "panel/tfservo.h"
 #include "storage/listdownload.h"
+#include "storage/tsvformsvupfiles.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -146,6 +148,58 @@ private slots:
         // Usable: the list and Download are back, and a slider's move reaches the servo.
         QTRY_VERIFY(btndown->isEnabled());
         QVERIFY(!w->editor().commandList()->isReadOnly());
+        w->panel().panel()->servo(5)->SetServoDQ(1700);
+        QTRY_VERIFY(sim.hasReceived(QStringLiteral("#5P1700T100")));
+    }
+
+    // In the batch dialog, a file half sent: the board ends it where the next block would
+    // start and takes the stop as a command.
+    void stopDuringBatch()
+    {
+        QTemporaryDir storage;
+        QTemporaryDir source;
+        BoardSim sim({QStringLiteral("--storage"), storage.path()});
+        QVERIFY(sim.start(true, false));
+        WindowProbe probe;
+        Tmain *w = active(probe.openConnected(sim.tcpUrl(), kLong));
+        QVERIFY(w);
+        QByteArray data;
+        for (int line = 0; data.size() < 300 * 1024; ++line)
+            data += "#1P" + QByteArray::number(1000 + line % 1000) + "T100\r\n";
+        const QString path = source.filePath(QStringLiteral("walk.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
+        file.close();
+
+        w->storage().MenuUpFileClick();
+        TsvFormsvUpFiles *frame = TsvFormsvUpFiles::UpFilesFrame();
+        QVERIFY(frame);
+        frame->selectFiles({path});
+        QTest::mouseClick(frame->startButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(sim.receivedBytes().size() > 4 * 1024, kLong);
+        frame->grid()->setFocus(); // the focus in the dialog
+        QTRY_VERIFY(frame->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+
+        QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("The download was ended while walk.txt was sent; the "
+                                                            "board stored an incomplete walk.txt."),
+                                  kLong);
+        QVERIFY(answer(TMsgDlgBtn::mbOK));
+        const QStringList after = eventsFrom(sim, QStringLiteral("rx #Stop"));
+        QVERIFY2(after.size() >= 4 && after.at(1).startsWith(QLatin1StringView("note batch file ended early: walk.txt"))
+                     && after.contains(QStringLiteral("rx #STOP"))
+                     && after.indexOf(QStringLiteral("note servos stopped")) == after.indexOf(QStringLiteral("rx #STOP")) + 1,
+                 qPrintable(after.join(u'|')));
+        QFile stored(QDir(storage.path()).filePath(QStringLiteral("walk.txt")));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray kept = stored.readAll();
+        QCOMPARE(kept.size() % 1024, 0); // whole blocks only
+        QVERIFY(data.startsWith(kept) && kept.size() < data.size());
+
+        // Usable: the dialog closes, and a slider's move reaches the servo.
+        QTRY_VERIFY(frame->closeButton()->isEnabled());
+        QTest::mouseClick(frame->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!TsvFormsvUpFiles::UpFilesFrame());
         w->panel().panel()->servo(5)->SetServoDQ(1700);
         QTRY_VERIFY(sim.hasReceived(QStringLiteral("#5P1700T100")));
     }
