@@ -86,6 +86,10 @@ public:
     // The test behind the marks changed: every row is looked at again.
     void refreshMarks();
     bool marked(int row) const;
+    // A second, milder mark: a note on a row (empty: none), tinted apart from the limits'
+    // mark and added to its tip; rows the link's rate cannot carry in their own time.
+    void setRowNote(std::function<QString(const QString &line)> note);
+    QString rowNote(int row) const;
 
     // While the list is being sent to the board its rows must not change under the
     // transfer; the editing commands test this and refuse.
@@ -113,4 +117,5 @@ private:
     std::function<bool(const QString &)> m_overLimit;
     std::function<std::optional<qint64>(int)> m_startOf;
     QString m_markTip;
+    std::function<QString(const QString &)> m_note;
 };
