@@ -262,7 +262,8 @@ int CliBoard::send()
 
 int CliBoard::stop()
 {
-    if (!m_session.link().SendData(Protocol::stopAll()))
+    // The emergency stop of every front end, as the window's STOP button sends it.
+    if (!m_session.link().emergencyStop())
         return m_session.fail(what(), QStringLiteral("Cli.ReasonLost"));
     m_session.out().result({{QStringLiteral("sent"), Protocol::stopAll().trimmed()}}, QString());
     return CliSession::kOk;

@@ -536,6 +536,8 @@ void EditorFeature::connectPlayback()
         if (!open)
             stopPlay();
     });
+    // Under the playback's lock: no row leaves after the emergency stop's command.
+    connect(&m_host.link(), &BoardLink::stopping, this, &EditorFeature::stopPlay);
 }
 
 void EditorFeature::btnplayClick()

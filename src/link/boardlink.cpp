@@ -121,6 +121,23 @@ bool BoardLink::streaming() const
     return m_dispatcher.state().DownStart || (m_transferStreaming && m_transferStreaming());
 }
 
+bool BoardLink::emergencyStop()
+{
+    emit stopping();
+    // Posted like every send, so it never overtakes a row or a block already handed to
+    // the link's thread: one that went out after "#Stop" would be taken as a command.
+    LinkEngine *engine = m_links.engine();
+    if (m_links.isOpen()) {
+        m_links.post([engine] { engine->stopAll(); });
+        return true;
+    }
+    m_links.post([engine] { engine->dropLiveMove(); });
+    if (m_echoSent)
+        emit sent(Protocol::stopAll());
+    emit mustLink();
+    return false;
+}
+
 bool BoardLink::sendLive(const QString &text)
 {
     if (streaming()) {

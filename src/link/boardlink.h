@@ -55,6 +55,12 @@ public:
     bool sendLivePose(const QList<std::pair<int, int>> &pulses);
     // A list download or a batch file streams into the board's storage.
     bool streaming() const;
+    // The emergency stop of every front end: stopping() lets the features end host
+    // playback and give transfers up the safe way (what they send then goes out first, so
+    // the board has left its receive mode), then the stop-all command follows on the
+    // link's thread, where the live move still waiting for its tick is dropped. False,
+    // with mustLink(), when no link is open; the features have stopped all the same.
+    bool emergencyStop();
     // Tells whether a transfer holds the board in its receive mode beyond the list's rows
     // (a batch of files, the end of a transfer given up).
     void setTransferTest(std::function<bool()> streaming) { m_transferStreaming = std::move(streaming); }
@@ -99,6 +105,8 @@ signals:
     void mustLink();
     // A live send was held back while a transfer streams.
     void liveSendHeld();
+    // The emergency stop: end now whatever moves servos or streams into the board.
+    void stopping();
     void sent(const QString &text);
     void received(const QString &chunk);
     void identityChanged(const BoardIdentity &identity);

@@ -334,6 +334,12 @@ void LinkEngine::dropLiveMove()
     m_live->clear();
 }
 
+bool LinkEngine::stopAll()
+{
+    m_live->clear();
+    return send(Protocol::stopAll());
+}
+
 void LinkEngine::setLimits(const std::array<PulseLimits::Range, PulseLimits::kChannels + 1> &ranges)
 {
     for (int n = 1; n <= PulseLimits::kChannels; ++n)

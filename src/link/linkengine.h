@@ -81,6 +81,9 @@ public:
     void livePose(const QList<std::pair<int, int>> &pulses);
     void setLivePendingCounter(std::atomic<int> *counter) { m_livePending = counter; }
     void dropLiveMove();
+    // The emergency stop: the live move waiting for its tick is dropped and the
+    // stop-all command goes out behind whatever was written before it.
+    bool stopAll();
     void setLimits(const std::array<PulseLimits::Range, PulseLimits::kChannels + 1> &ranges);
     void setReferences(const References &references) { m_references = references; }
     void setEchoSent(bool on) { m_echoSent = on; }

@@ -55,6 +55,12 @@ void LiveSend::TrackBar1Tracking(int value)
         TimerMessage.start();
 }
 
+void LiveSend::dropFrame()
+{
+    TimerMessage.stop();
+    m_frameHold.reset();
+}
+
 void LiveSend::TimerMessageTimer()
 {
     QString groups;

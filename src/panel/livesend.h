@@ -50,6 +50,8 @@ public:
     void TrackBar1Tracking(int value);
     // A master-slider frame is due: a timer is set for it.
     bool isArmed() const { return TimerMessage.isActive(); }
+    // The emergency stop: the frame due goes nowhere.
+    void dropFrame();
 
 signals:
     void sendRequested(const QString &text);

@@ -8,6 +8,7 @@
 #include "panel/panelbranches.h"
 #include "panel/referencestring.h"
 #include "panel/servopanel.h"
+#include "panel/stopkeys.h"
 #include "panel/tfservo.h"
 #include "ui/featurehost.h"
 #include "ui/languagepass.h"
@@ -44,6 +45,9 @@ PanelFeature::PanelFeature(FeatureHost &host, QObject *parent)
     connect(m_panel, &ServoPanel::btnreadpwmClicked, this, &PanelFeature::btnreadpwmClick);
     connect(m_panel, &ServoPanel::btnslClicked, this, &PanelFeature::btnslClick);
     connect(m_panel, &ServoPanel::btnstopClicked, this, &PanelFeature::btnstopClick);
+    // F12 and Pause stop as the STOP button does, wherever the focus is.
+    connect(new StopKeys(this), &StopKeys::pressed, this, &PanelFeature::btnstopClick);
+    connect(&link, &BoardLink::stopping, m_panel, &ServoPanel::dropFrame);
     connect(m_panel, &ServoPanel::editbarnumDoubleClicked, this, &PanelFeature::EditbarnumRead);
     connect(m_panel, &ServoPanel::labDoubleClicked, this, &PanelFeature::ServoDblClick);
     connect(m_panel, &ServoPanel::limitsRequested, this, &PanelFeature::MenuLimitsClick);
@@ -284,7 +288,9 @@ void PanelFeature::btnslClick()
 
 void PanelFeature::btnstopClick()
 {
-    m_host.link().SendData(Protocol::stopAll());
+    // Without a link the link's own toast says so.
+    if (m_host.link().emergencyStop())
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.AllStopped")), 2);
 }
 
 void PanelFeature::EditbarnumRead(int channel)

@@ -57,6 +57,8 @@ public:
     void MenuItem9Click();
     void btnreadpwmClick();
     void btnslClick();
+    // The emergency stop (the STOP button, F12 or Pause): playback and transfers end,
+    // every servo stops, and a toast says so.
     void btnstopClick();
     void EditbarnumRead(int channel);
     void ServoDblClick(int channel);

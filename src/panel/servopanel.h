@@ -79,6 +79,8 @@ public:
     void sendPose(const QList<int> &channels) { m_live.PoseChang(channels); }
     // A live send is due: a change or a master-slider frame waits for its tick.
     bool liveSendPending() const { return m_live.isArmed() || (m_movesPending && m_movesPending()); }
+    // The emergency stop: a master-slider frame due is dropped.
+    void dropFrame() { m_live.dropFrame(); }
     // Tells whether moves handed on are still waiting for their tick on the link.
     void setMovesPending(std::function<bool()> pending) { m_movesPending = std::move(pending); }
 

@@ -101,6 +101,7 @@ void ListDownload::giveUp()
     if (m_phase != Phase::Announced && m_phase != Phase::Streaming)
         return;
     m_total = m_rowCount();
+    m_endedByUser = false;
     m_state.DownStart = false;
     m_state.Downhang = 0;
     stopTimers();
@@ -111,6 +112,20 @@ void ListDownload::giveUp()
     emit send(Protocol::downloadStop());
     m_phase = Phase::GivingUp;
     m_endWait.start();
+}
+
+void ListDownload::endNow()
+{
+    if (m_phase != Phase::Ending) {
+        const bool streaming = m_phase == Phase::Announced || m_phase == Phase::Streaming;
+        giveUp();
+        m_endedByUser = m_endedByUser || streaming;
+        return;
+    }
+    Timerdownend.stop();
+    m_stopPause.stop();
+    emit progress(100);
+    sendStop();
 }
 
 void ListDownload::endWaitPassed()

@@ -53,6 +53,11 @@ public:
     // end wait has passed. A transfer whose rows have all gone out ends as planned.
     // Used by the row time-out.
     void giveUp();
+    // The emergency stop: a transfer the board still takes rows for is given up; one
+    // whose rows have all gone out sends its "#Stop" now instead of after its pause.
+    void endNow();
+    // The transfer given up last was ended by endNow(), not because the board fell silent.
+    bool endedByUser() const { return m_endedByUser; }
     // The board's file list, read after a transfer given up was confirmed: names the
     // file the board stored. Ignored at any other time.
     void fileListRead(const QStringList &boardFiles);
@@ -145,6 +150,7 @@ private:
     QStringList m_filesAtStart;
     int m_total = 0;          // rows of the list when the transfer was given up
     bool m_naming = false;    // a confirmed incomplete file waits for the file list
+    bool m_endedByUser = false;
     QString m_incompleteRows; // the board's count for it
 
     QTimer downchaoshi;  // 5 s without a request for the next row, or without the confirmation

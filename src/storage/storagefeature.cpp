@@ -220,19 +220,31 @@ void StorageFeature::connectDownload()
     });
     connect(m_download, &ListDownload::storedIncomplete, this,
             [this](const QString &fileName, const QString &rows, int total) {
-                const QString text = fileName.isEmpty()
-                                         ? m_host.LangString(QStringLiteral("Tmain.DownIncompleteUnnamed"))
-                                               .arg(rows, QString::number(total))
-                                         : m_host.LangString(QStringLiteral("Tmain.DownIncompleteFile"))
-                                               .arg(fileName, rows, QString::number(total));
+                const bool stopped = m_download->endedByUser();
+                const QString text =
+                    fileName.isEmpty()
+                        ? m_host.LangString(stopped ? QStringLiteral("Tmain.DownStoppedUnnamed")
+                                                    : QStringLiteral("Tmain.DownIncompleteUnnamed"))
+                              .arg(rows, QString::number(total))
+                        : m_host.LangString(stopped ? QStringLiteral("Tmain.DownStoppedFile")
+                                                    : QStringLiteral("Tmain.DownIncompleteFile"))
+                              .arg(fileName, rows, QString::number(total));
                 m_outcome->show(m_host.messageLayer(), text, TMsgDlgType::mtWarning);
             });
     connect(m_download, &ListDownload::endUnconfirmed, this, [this] {
-        m_outcome->show(m_host.messageLayer(), m_host.LangString(QStringLiteral("Tmain.DownEndUnconfirmed")),
+        m_outcome->show(m_host.messageLayer(),
+                        m_host.LangString(m_download->endedByUser() ? QStringLiteral("Tmain.DownStoppedUnconfirmed")
+                                                                    : QStringLiteral("Tmain.DownEndUnconfirmed")),
                         TMsgDlgType::mtWarning);
     });
     connect(m_download, &ListDownload::fileListWanted, this, &StorageFeature::requestFileList);
     connect(&link, &BoardLink::linkLost, m_download, &ListDownload::linkLost);
+    // The emergency stop ends both transfers the safe way: their "#Stop" goes out ahead
+    // of the stop command, so the board takes that as a command and not as file data.
+    connect(&link, &BoardLink::stopping, this, [this] {
+        m_download->endNow();
+        m_batch.giveUp();
+    });
     connect(btndown, &QPushButton::clicked, this, &StorageFeature::btndownClick);
 }
 

@@ -82,7 +82,7 @@ private slots:
     void sameBytesAsTheWindow_data()
     {
         QTest::addColumn<QString>("operation");
-        for (const char *op : {"download", "play", "files", "read", "delete", "settings"})
+        for (const char *op : {"download", "play", "files", "read", "delete", "settings", "stop"})
             QTest::newRow(op) << QString::fromLatin1(op);
     }
 
@@ -127,6 +127,8 @@ private slots:
                 w->storage().MenufiledelClick();
                 QVERIFY(answer(TMsgDlgBtn::mbYes));
                 QTRY_COMPARE_WITH_TIMEOUT(names(w->storage().boardFiles()), QStringList{"conf"}, 5000);
+            } else if (operation == QLatin1StringView("stop")) {
+                QTest::keyClick(w, Qt::Key_F12);
             } else {
                 w->boardSettings().controller().btnreadallsetClick();
                 QTRY_COMPARE_WITH_TIMEOUT(probe.toast(), QStringLiteral("Read complete"), 10000);

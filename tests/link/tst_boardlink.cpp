@@ -89,6 +89,42 @@ private slots:
         QCOMPARE(sent.count(), 1); // the monitor still shows what was meant to go out
     }
 
+    // The emergency stop: what the features send as they stop (a transfer's "#Stop") goes
+    // out first and the stop command right behind it; a live move still waiting for its
+    // tick never leaves. Without a link the features stop all the same and the link says so.
+    void emergencyStopFollowsWhatTheFeaturesSend()
+    {
+        QTcpServer board;
+        QVERIFY(board.listen(QHostAddress::LocalHost));
+        QPointer<QTcpSocket> peer;
+        connect(&board, &QTcpServer::newConnection, this, [&] { peer = board.nextPendingConnection(); });
+        BoardLink link;
+        QSignalSpy mustLink(&link, &BoardLink::mustLink);
+        int stopping = 0;
+        connect(&link, &BoardLink::stopping, this, [&] {
+            ++stopping;
+            link.SendData(QStringLiteral("#Stop\r\n"));
+        });
+        QVERIFY(!link.emergencyStop());
+        QCOMPARE(stopping, 1);
+        QCOMPARE(mustLink.size(), 2); // the give-up's send and the stop itself
+
+        link.links().connectTcp(QStringLiteral("127.0.0.1"), board.serverPort());
+        QTRY_VERIFY(link.isOpen() && peer);
+        QByteArray got;
+        QTRY_VERIFY((got += peer->readAll()).endsWith("\r\n")); // the identity query
+        got.clear();
+
+        QVERIFY(link.sendLiveMove(3, 1200)); // waits for its 10 ms tick on the link's thread
+        QVERIFY(link.emergencyStop());
+        QCOMPARE(stopping, 2);
+        QTRY_VERIFY(!link.links().liveMovePending());
+        link.SendData(QStringLiteral("#Mark\r\n")); // sent after everything before it
+        QTRY_VERIFY((got += peer->readAll()).endsWith("#Mark\r\n"));
+        QCOMPARE(got, QByteArray("#Stop\r\n#STOP\r\n#Mark\r\n"));
+        QCOMPARE(mustLink.size(), 2);
+    }
+
     // A board that keeps silent after the identity query is reported once; a board that
     // goes away mid-exchange leaves nothing pending: a reconnected board starts clean.
     void silentBoardAndLostLink_data()

@@ -34,6 +34,28 @@ private slots:
         for (const QList<QVariant> &args : sent)
             QVERIFY2(!args.at(0).toString().endsWith(QLatin1StringView("T100\r\n")), "a single send slipped out");
     }
+
+    // The emergency stop drops the frame due, and the panel sends live again at once.
+    void droppedFrameLeavesThePanelLive()
+    {
+        DonotSend donotsend;
+        int pulse = 1500;
+        LiveSend live(donotsend, {[&](int) { return pulse; }, [&](int value) { pulse = value; },
+                                  [&] { return QList<LiveSend::Channel>{{2, pulse}}; }});
+        QSignalSpy frames(&live, &LiveSend::sendRequested);
+        QSignalSpy moves(&live, &LiveSend::moveRequested);
+        live.TrackBar1Tracking(1700);
+        QVERIFY(live.isArmed() && donotsend.isSet());
+        live.dropFrame();
+        QVERIFY(!live.isArmed());
+        QVERIFY(!donotsend.isSet());
+        live.ServoChang(2);
+        QCOMPARE(moves.size(), 1);
+        // A later movement of the master slider builds its frame as before.
+        live.TrackBar1Tracking(1800);
+        QTRY_COMPARE(frames.size(), 1);
+        QCOMPARE(frames.at(0).at(0).toString(), QStringLiteral("#2P1800T1000\r\n"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServoPanelLiveSend)

@@ -180,6 +180,7 @@ private slots:
         QVERIFY(f.download.holdsLiveSends());
 
         QTRY_COMPARE(f.download.phase(), ListDownload::Phase::GivingUp);
+        QVERIFY(!f.download.endedByUser());
         QCOMPARE(f.sentTexts().constLast(), QStringLiteral("#Stop\r\n"));
         QCOMPARE(f.sentTexts().size(), 2 + rowsAnswered);
         QVERIFY(!f.state.DownStart); // an "A" now asks for nothing
@@ -215,6 +216,57 @@ private slots:
         // A later list, or a second word, tells nothing more.
         f.download.fileListRead(listAfter);
         QCOMPARE(incomplete.size(), 1);
+    }
+
+    // The emergency stop in every phase: the board leaves its receive mode at once, and
+    // only once; a "#Stop" already out is not repeated.
+    void emergencyStopEndsTheBoardsFileAtOnce_data()
+    {
+        QTest::addColumn<int>("rowsAnswered"); // -1: idle, 3: every row out
+        QTest::addColumn<bool>("stopAlreadyOut");
+        QTest::addColumn<ListDownload::Phase>("after");
+        QTest::addColumn<bool>("stopSent");
+        using P = ListDownload::Phase;
+        QTest::newRow("idle") << -1 << false << P::Idle << false;
+        QTest::newRow("announced") << 0 << false << P::GivingUp << true;
+        QTest::newRow("streaming") << 1 << false << P::GivingUp << true;
+        QTest::newRow("every row out, in the pause") << 3 << false << P::Confirming << true;
+        QTest::newRow("confirming") << 3 << true << P::Confirming << false;
+    }
+    void emergencyStopEndsTheBoardsFileAtOnce()
+    {
+        QFETCH(int, rowsAnswered);
+        QFETCH(bool, stopAlreadyOut);
+        QFETCH(ListDownload::Phase, after);
+        QFETCH(bool, stopSent);
+        Fixture f;
+        f.rows = {QStringLiteral("#1P1500T100"), QStringLiteral("#2P1600T100"), QStringLiteral("#3P1700T100")};
+        f.download.setEndWait(1h);
+        if (rowsAnswered >= 0)
+            f.download.start();
+        for (int i = 0; i < rowsAnswered; ++i)
+            f.download.nextRow();
+        if (stopAlreadyOut)
+            QTRY_COMPARE(f.download.phase(), ListDownload::Phase::Confirming);
+        const qsizetype before = f.sentTexts().count(QStringLiteral("#Stop\r\n"));
+
+        f.download.endNow();
+        QCOMPARE(f.download.phase(), after);
+        QCOMPARE(f.download.endedByUser(), after == ListDownload::Phase::GivingUp); // its message says so
+        QCOMPARE(f.sentTexts().count(QStringLiteral("#Stop\r\n")) - before, stopSent ? 1 : 0);
+        QVERIFY(!f.state.DownStart);
+        if (after == ListDownload::Phase::Confirming) {
+            // The file is whole: the confirmation is the success it always was.
+            QVERIFY(!f.download.holdsLiveSends());
+            QCOMPARE(f.percents().constLast(), 100);
+            QSignalSpy succeeded(&f.download, &ListDownload::succeeded);
+            f.download.stored(QStringLiteral("3"));
+            QCOMPARE(succeeded.size(), 1);
+        }
+        // A second stop sends nothing more.
+        const qsizetype sent = f.sentTexts().size();
+        f.download.endNow();
+        QCOMPARE(f.sentTexts().size(), sent);
     }
 
     // Every row went out and "#Stop" followed as planned: live sends wait only until it

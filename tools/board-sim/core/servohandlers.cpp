@@ -33,6 +33,9 @@ void ServoHandlers::install(CommandTable &commands)
     // Before moves: "#255P…" is a move's shape.
     commands.add(&ServoHandlers::matchesServoMode, &ServoHandlers::servoMode);
     commands.add([](QByteArrayView line) { return line == "#255PCLE"; }, &ServoHandlers::factoryReset);
+    // Noted, so that a test sees the board took it as a command and not as file data.
+    commands.add([](QByteArrayView line) { return line == "#STOP"; },
+                 [](const QByteArray &, BoardSession &session) { session.note("servos stopped"); });
     commands.add(&ServoHandlers::matchesSilent, [](const QByteArray &, BoardSession &) {});
     commands.add(&ServoHandlers::matchesMove, &ServoHandlers::move);
 }
@@ -99,7 +102,7 @@ void ServoHandlers::factoryReset(const QByteArray &, BoardSession &session)
 
 bool ServoHandlers::matchesSilent(QByteArrayView line)
 {
-    if (line == "#255PULK" || line == "#STOP" || line == "#MP3-Pause" || channelBefore(line, "PULK") > 0)
+    if (line == "#255PULK" || line == "#MP3-Pause" || channelBefore(line, "PULK") > 0)
         return true;
     if (line.startsWith("#255PID"))
         return line.size() == 10 && allDigits(line.sliced(7));

@@ -30,6 +30,6 @@ public:
     static bool matchesServoMode(QByteArrayView line);
     static void servoMode(const QByteArray &line, BoardSession &session);
     static void factoryReset(const QByteArray &line, BoardSession &session);
-    // Commands the board obeys silently: unlock, set ID, stop, MP3, delay.
+    // Commands the board obeys silently: unlock, set ID, MP3, delay. "#STOP" is noted.
     static bool matchesSilent(QByteArrayView line);
 };

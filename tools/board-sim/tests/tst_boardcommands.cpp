@@ -497,6 +497,13 @@ void TestBoardCommands::transferGivenUp_data()
     QTest::newRow("batch file, the stop and the next command in one piece")
         << QByteArrayList{"#Down-up.txt-3000\r\n", block + "#Stop\r\n#9P900T100\r\n"} << QByteArray("up.txt")
         << block << QByteArray("#Down+File\r\n");
+    // The host's emergency stop: the stop of every servo right behind the end of the file.
+    QTest::newRow("list, every servo stopped right after")
+        << QByteArrayList{"#Down\r\n", "#1P1500T100\r\n", "#Stop\r\n#STOP\r\n"} << QByteArray("1.txt")
+        << QByteArray("#1P1500T100\r\n") << QByteArray("Down+OK+0001\r\n");
+    QTest::newRow("batch file, every servo stopped right after")
+        << QByteArrayList{"#Down-up.txt-3000\r\n", block + "#Stop\r\n#STOP\r\n"} << QByteArray("up.txt") << block
+        << QByteArray("#Down+File\r\n");
 }
 
 void TestBoardCommands::transferGivenUp()
@@ -511,6 +518,7 @@ void TestBoardCommands::transferGivenUp()
         f.session.receive(piece);
     QCOMPARE(f.replies.last(), confirmation);
     QCOMPARE(f.board.storage().read(name), stored);
+    QCOMPARE(f.notes.contains("servos stopped"), pieces.join().contains("#STOP\r\n"));
     QVERIFY(!f.session.inRawMode());
     QVERIFY(!f.session.inLineCapture());
 
@@ -645,6 +653,7 @@ void TestBoardCommands::commandsWithoutReply_data()
     QTest::newRow("factory reset") << QByteArray("#255PCLE") << QByteArray("bus servos: factory settings");
     QTest::newRow("USB to UART 1") << QByteArray("#USB2U1") << QByteArray("USB passed through to UART 1");
     QTest::newRow("USB to UART 4") << QByteArray("#USB2U4") << QByteArray("USB passed through to UART 4");
+    QTest::newRow("stop every servo") << QByteArray("#STOP") << QByteArray("servos stopped");
 }
 
 void TestBoardCommands::commandsWithoutReply()
