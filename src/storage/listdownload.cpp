@@ -266,6 +266,11 @@ void ListDownload::abandon()
 {
     if (!m_busy)
         return;
+    // In the pause after the last row "#Stop" is still to come: it goes now.
+    if (m_phase == Phase::Ending) {
+        endNow();
+        return;
+    }
     m_rowSent.invalidate();
     downchaoshiTimer();
 }

@@ -269,6 +269,21 @@ private slots:
         QCOMPARE(f.sentTexts().size(), sent);
     }
 
+    // A signal to the command-line tool in the pause after the last row still ends the
+    // board's file, once.
+    void abandonInThePauseSendsTheStop()
+    {
+        Fixture f;
+        f.rows = {QStringLiteral("#1P1500T100"), QStringLiteral("#2P1600T100"), QStringLiteral("#3P1700T100")};
+        f.download.start();
+        for (int i = 0; i < 3; ++i)
+            f.download.nextRow();
+        QCOMPARE(f.download.phase(), ListDownload::Phase::Ending);
+        f.download.abandon();
+        QCOMPARE(f.sentTexts().count(QStringLiteral("#Stop\r\n")), 1);
+        QCOMPARE(f.download.phase(), ListDownload::Phase::Confirming);
+    }
+
     // Every row went out and "#Stop" followed as planned: live sends wait only until it
     // has gone, and a confirmation that comes after the time-out is the success it is.
     void lateConfirmationIsSuccess()
