@@ -112,7 +112,9 @@ QVariant CommandListModel::data(const QModelIndex &index, int role) const
     case Qt::BackgroundRole:
         return marked(index.row()) ? QVariant(QColor(0xFF, 0xE3, 0xE3)) : QVariant();
     case Qt::ToolTipRole:
-        return marked(index.row()) ? QVariant(m_markTip) : QVariant();
+        if (const QString tip = markTip(index.row()); !tip.isEmpty())
+            return tip;
+        return {};
     default:
         return {};
     }
@@ -161,9 +163,9 @@ std::optional<qint64> CommandListModel::rowTime(const QString &line)
     return HostPlayback::timingOf(line, 0).time;
 }
 
-void CommandListModel::setRowMark(std::function<bool(const QString &)> overLimit)
+void CommandListModel::setRowMark(std::function<QString(const QString &, const QString &)> mark)
 {
-    m_overLimit = std::move(overLimit);
+    m_mark = std::move(mark);
     refreshMarks();
 }
 
@@ -174,9 +176,11 @@ void CommandListModel::refreshMarks()
                          {Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
-bool CommandListModel::marked(int row) const
+QString CommandListModel::markTip(int row) const
 {
-    return m_overLimit && row >= 0 && row < count() && m_overLimit(m_lines.at(row));
+    if (!m_mark || row < 0 || row >= count())
+        return {};
+    return m_mark(m_lines.at(row), row > 0 ? m_lines.at(row - 1) : QString());
 }
 
 bool CommandListModel::sameLines(const QStringList &a, const QStringList &b)

@@ -1,6 +1,7 @@
 #include "panelfeature.h"
 
 #include "settings/settings.h"
+#include "panel/channelsetupframe.h"
 #include "panel/commandlines.h"
 #include "panel/pwmread.h"
 #include "link/boardlink.h"
@@ -53,18 +54,23 @@ PanelFeature::PanelFeature(FeatureHost &host, QObject *parent)
         [this](int channel) { return m_panel->Servocankao()[std::size_t(channel)]; });
     // The channels stop at the limits the board is held to, whoever changes them.
     link.limits().setChangeListener([this](int channel) { followLimits(channel); });
+    link.gate().setSetupListener([this](int channel) { followSetup(channel); });
     for (int n = 1; n <= ServoPanel::kChannels; ++n)
         followLimits(n);
 
     link.addBranch(std::make_unique<ReferenceReadBranch>([this](const QString &rest) { m_host.DebugLog(rest); },
                                                          [this](const QString &rest) {
+                                                             // The board keeps references with their trim.
+                                                             const QString untrimmed = m_host.link().gate().untrim(rest);
                                                              const auto quiet = m_host.link().applyQuietly();
-                                                             SetReferPosition(rest);
-                                                             CmdtoServoPosition(rest);
+                                                             SetReferPosition(untrimmed);
+                                                             CmdtoServoPosition(untrimmed);
                                                          }));
     link.addBranch(std::make_unique<PositionsReadBranch>([this](const QString &text) {
+        // The servos report the trimmed pulse; the panel and Add work without trim.
+        m_host.link().positionsReported(text);
         const auto quiet = m_host.link().applyQuietly();
-        pwmtoServoPosition(text);
+        pwmtoServoPosition(m_host.link().gate().untrim(text));
     }));
 }
 
@@ -94,8 +100,7 @@ void PanelFeature::loadAtStart()
     }
     m_panel->XMLtoServoXY(true, settings.value(Settings::kServoSet));
     SetReferPosition(settings.value(Settings::kReferPosition));
-    for (int n = 1; n <= ServoPanel::kChannels; ++n)
-        m_host.link().limits().setRange(n, settings.limits(n));
+    settings.loadSetups(m_host.link().gate());
 }
 
 void PanelFeature::followLimits(int channel)
@@ -118,22 +123,36 @@ void PanelFeature::applyAngleDisplay()
     m_panel->setAngleDisplay(held.ServoAngle, held.ServoShowAngle);
 }
 
+void PanelFeature::followSetup(int channel)
+{
+    TFServo *servo = m_panel->servo(channel);
+    if (!servo)
+        return;
+    const ChannelSetup setup = m_host.link().gate().setup(channel);
+    QStringList tips;
+    if (setup.trim != 0)
+        tips << m_host.LangString(QStringLiteral("Tmain.ChannelTrimmed")).arg(setup.trim > 0 ? QStringLiteral("+%1").arg(setup.trim) : QString::number(setup.trim));
+    if (setup.speed > 0)
+        tips << m_host.LangString(QStringLiteral("Tmain.ChannelSpeedLimited")).arg(setup.speed);
+    servo->setSetupMarks(setup.name, tips.join(u'\n'));
+    emit limitsChanged();
+}
+
 void PanelFeature::MenuLimitsClick(int channel)
 {
-    const QString prompt = m_host.LangString(QStringLiteral("Tmain.LimitsPrompt")).arg(channel);
-    const QString current = PulseLimits::rangeText(m_host.link().limits().range(channel));
-    fxInputBox(m_host.messageLayer(), prompt, current,
-               [this, channel](const QString &value, TMsgDlgBtn button) {
-                   if (button != TMsgDlgBtn::mbYes)
-                       return;
-                   const std::optional<PulseLimits::Range> range = PulseLimits::parseRange(value);
-                   if (!range) {
-                       m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.LimitsInvalid")), 3);
-                       return;
-                   }
-                   m_host.link().limits().setRange(channel, *range);
-                   m_host.reportSettingsWrite(m_host.settings().setLimits(channel, *range));
-               });
+    MotionGate &gate = m_host.link().gate();
+    ShowChannelSetupFrame(m_host.messageLayer(), channel, gate.setup(channel), gate.softStart(),
+                          [this](const QString &key) { return m_host.LangString(key); },
+                          [this, channel](const ChannelSetup &setup, int softStart) {
+                              MotionGate &gate = m_host.link().gate();
+                              gate.setSetup(channel, setup);
+                              gate.setSoftStart(softStart);
+                              Settings &settings = m_host.settings();
+                              bool written = settings.setChannelSetup(channel, gate.setup(channel));
+                              if (written && settings.softStart() != gate.softStart())
+                                  written = settings.setValue(Settings::kSoftStart, QString::number(gate.softStart()));
+                              m_host.reportSettingsWrite(written);
+                          });
 }
 
 void PanelFeature::SetLanguage(const LanguagePass &pass)

@@ -60,18 +60,20 @@ public:
     void btnstopClick();
     void EditbarnumRead(int channel);
     void ServoDblClick(int channel);
-    // Asks for a channel's safety limits; a valid answer holds from the next send on
-    // and is kept in config.ini.
+    // Opens the channel's setup (limits, trim, speed, name, soft start); what OK gives
+    // holds from the next send on and is kept in config.ini.
     void MenuLimitsClick(int channel);
 
 signals:
-    // Some channel's safety limits changed.
+    // Some channel's setup changed.
     void limitsChanged();
 
 private:
     void applyIdentity(const BoardIdentity &id);
     // The channel takes its range from the link's limits.
     void followLimits(int channel);
+    // The channel shows its name and a mark for its trim or speed limit.
+    void followSetup(int channel);
     // The "#" n "P" r string of every shown channel's reference.
     QString shownReferences() const;
 

@@ -6,6 +6,7 @@
 #include "windowprobe.h"
 
 #include "editor/commandlistmodel.h"
+#include "panel/channelsetupframe.h"
 #include "panel/servopanel.h"
 #include "panel/tfservo.h"
 #include "ui/listgrid.h"
@@ -13,13 +14,15 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTest>
 
 namespace {
 constexpr int kLong = 10000;
 
-const QByteArray kLimitedIni =
-    "[Config]\r\nLang=English\r\nServo1.Limits=800-2200\r\nServo2.Limits=1000-1800\r\n";
+// The soft start is off: these tests look at the pulses, not at the first move's time.
+const QByteArray kLimitedIni = "[Config]\r\nLang=English\r\nSoftStart=0\r\nServo1.Limits=800-2200\r\n"
+                               "Servo2.Limits=1000-1800\r\n";
 
 } // namespace
 
@@ -104,7 +107,7 @@ private slots:
 
     void limitsSetFromTheChannelMenuAreKeptAndMarkTheRows()
     {
-        Tmain *w = connectedWindow("[Config]\r\nLang=English\r\n");
+        Tmain *w = connectedWindow("[Config]\r\nLang=English\r\nSoftStart=0\r\n");
         QVERIFY(w);
         ServoPanel *panel = w->panel().panel();
         CommandListModel *list = w->editor().commandList();
@@ -114,7 +117,7 @@ private slots:
         // The menu opened on channel 3 offers its limits; on the empty panel it does not.
         auto *entry = panel->findChild<QAction *>(QStringLiteral("MenuLimits"));
         QVERIFY(entry);
-        QCOMPARE(entry->text(), QStringLiteral("Safety limits…"));
+        QCOMPARE(entry->text(), QStringLiteral("Channel setup…"));
         TFServo *s3 = panel->servo(3);
         QWidget *surface = s3->parentWidget();
         emit surface->customContextMenuRequested(s3->geometry().center());
@@ -124,18 +127,27 @@ private slots:
         QVERIFY(!entry->isVisible());
         panel->panelMenu()->hide();
 
-        // A reversed range is refused with a reason and changes nothing.
+        // Cancel changes nothing.
         w->panel().MenuLimitsClick(3);
-        QTRY_VERIFY(TMsgFrame::CurrentMsgFrame());
-        QCOMPARE(TMsgFrame::CurrentMsgFrame()->input()->text(), QStringLiteral("500-2500"));
-        QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("2000-900")));
-        QTRY_COMPARE(m_probe->toast(),
-                     QStringLiteral("Enter two numbers from 500 to 2500, the smaller first, e.g. 800-2200."));
+        QTRY_VERIFY(ChannelSetupFrame::CurrentChannelSetup());
+        ChannelSetupFrame *frame = ChannelSetupFrame::CurrentChannelSetup();
+        QCOMPARE(frame->minimumBox()->value(), 500);
+        QCOMPARE(frame->maximumBox()->value(), 2500);
+        frame->minimumBox()->setValue(900);
+        QTest::mouseClick(frame->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!ChannelSetupFrame::CurrentChannelSetup());
         QVERIFY(m_probe->config(QStringLiteral("Servo3.Limits")).isEmpty());
 
+        // The maximum never falls below the minimum, whichever is typed first.
         w->panel().MenuLimitsClick(3);
-        QTRY_VERIFY(TMsgFrame::CurrentMsgFrame());
-        QVERIFY(answer(TMsgDlgBtn::mbYes, QStringLiteral("900-2000")));
+        QTRY_VERIFY(ChannelSetupFrame::CurrentChannelSetup());
+        frame = ChannelSetupFrame::CurrentChannelSetup();
+        frame->maximumBox()->setValue(700);
+        frame->minimumBox()->setValue(900);
+        QCOMPARE(frame->maximumBox()->value(), 900);
+        frame->maximumBox()->setValue(2000);
+        QTest::mouseClick(frame->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(!ChannelSetupFrame::CurrentChannelSetup());
         QCOMPARE(m_probe->config(QStringLiteral("Servo3.Limits")), QStringLiteral("900-2000"));
         QVERIFY(list->marked(0));
         QVERIFY(s3->findChild<QWidget *>(QStringLiteral("limitband"))->isVisible());
