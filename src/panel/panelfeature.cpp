@@ -1,5 +1,6 @@
 #include "panelfeature.h"
 
+#include "settings/robotprofile.h"
 #include "settings/settings.h"
 #include "panel/channelsetupframe.h"
 #include "panel/commandlines.h"
@@ -15,6 +16,9 @@
 #include "ui/tmsgframe.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFile>
 #include <QMenu>
 
@@ -57,6 +61,7 @@ PanelFeature::PanelFeature(FeatureHost &host, QObject *parent)
     link.gate().setSetupListener([this](int channel) { followSetup(channel); });
     for (int n = 1; n <= ServoPanel::kChannels; ++n)
         followLimits(n);
+    addProfileMenu();
 
     link.addBranch(std::make_unique<ReferenceReadBranch>([this](const QString &rest) { m_host.DebugLog(rest); },
                                                          [this](const QString &rest) {
@@ -153,6 +158,98 @@ void PanelFeature::MenuLimitsClick(int channel)
                                   written = settings.setValue(Settings::kSoftStart, QString::number(gate.softStart()));
                               m_host.reportSettingsWrite(written);
                           });
+}
+
+void PanelFeature::addProfileMenu()
+{
+    QMenu *menu = m_panel->panelMenu();
+    menu->addSeparator();
+    const auto add = [menu](const char *name) {
+        QAction *a = menu->addAction(QString::fromLatin1(name));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    connect(add("MenuProfileLoad"), &QAction::triggered, this, [this] { askProfilePath(false); });
+    connect(add("MenuProfileSave"), &QAction::triggered, this, [this] { askProfilePath(true); });
+    connect(add("MenuProfileRestore"), &QAction::triggered, this, &PanelFeature::restoreProfileBackup);
+}
+
+void PanelFeature::askProfilePath(bool save)
+{
+    // Window-modal and answered by signal: the window goes on drawing and receiving.
+    auto *dialog = new QFileDialog(m_host.window(),
+                                   m_host.LangString(save ? QStringLiteral("Tmain.ProfileSaveTitle")
+                                                          : QStringLiteral("Tmain.ProfileLoadTitle")),
+                                   m_host.settings().lastFolder());
+    dialog->setObjectName(save ? QStringLiteral("ProfileSaveDialog") : QStringLiteral("ProfileLoadDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setNameFilters({m_host.LangString(QStringLiteral("Tmain.FilterProfiles")) + QStringLiteral(" (*.ini)")});
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setDefaultSuffix(QStringLiteral("ini"));
+    connect(dialog, &QFileDialog::fileSelected, this, [this, save](const QString &path) {
+        m_host.reportSettingsWrite(m_host.settings().setLastFolderOf(path));
+        if (save)
+            saveProfile(path);
+        else
+            loadProfile(path);
+    });
+    dialog->open();
+}
+
+QString PanelFeature::profileBackupPath() const
+{
+    return QFileInfo(m_host.settings().file().path()).dir().filePath(RobotProfile::kBackupName);
+}
+
+void PanelFeature::saveProfile(const QString &path)
+{
+    QString error;
+    if (RobotProfile::fromSettings(m_host.settings()).save(path, &error))
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.ProfileSaved")).arg(QFileInfo(path).fileName()), 3);
+    else
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.ProfileNotSaved")).arg(path, error), 5);
+}
+
+bool PanelFeature::loadProfile(const QString &path)
+{
+    QString error;
+    const std::optional<RobotProfile> profile = RobotProfile::load(path, &error);
+    if (!profile) {
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.ProfileNotLoaded")).arg(path, error), 5);
+        return false;
+    }
+    return takeProfile(*profile, QFileInfo(path).fileName());
+}
+
+bool PanelFeature::restoreProfileBackup()
+{
+    const QString path = profileBackupPath();
+    if (!QFileInfo::exists(path)) {
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.ProfileNoBackup")), 3);
+        return false;
+    }
+    return loadProfile(path);
+}
+
+bool PanelFeature::takeProfile(const RobotProfile &profile, const QString &shownName)
+{
+    Settings &settings = m_host.settings();
+    const QString backup = profileBackupPath();
+    QString error;
+    // Without a backup the step could not be undone: nothing changes then.
+    const RobotProfile before = RobotProfile::fromSettings(settings);
+    if (!before.save(backup, &error)) {
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.ProfileNotSaved")).arg(backup, error), 5);
+        return false;
+    }
+    const bool written = profile.applyTo(settings);
+    m_host.reportSettingsWrite(written);
+    if (!written)
+        return false;
+    settings.loadSetups(m_host.link().gate());
+    m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.ProfileLoaded")).arg(shownName, backup), 5);
+    return true;
 }
 
 void PanelFeature::SetLanguage(const LanguagePass &pass)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class FeatureHost;
+class RobotProfile;
 class ServoPanel;
 struct BoardIdentity;
 
@@ -64,6 +65,14 @@ public:
     // holds from the next send on and is kept in config.ini.
     void MenuLimitsClick(int channel);
 
+    // Robot profiles: saves the channel setups and mirror pairs to a file the user
+    // picks; loads one (keeping the setup before it as the backup profile); and puts the
+    // backup back, which keeps the setup it replaces as the backup in turn.
+    void saveProfile(const QString &path);
+    bool loadProfile(const QString &path);
+    bool restoreProfileBackup();
+    QString profileBackupPath() const;
+
 signals:
     // Some channel's setup changed.
     void limitsChanged();
@@ -74,6 +83,11 @@ private:
     void followLimits(int channel);
     // The channel shows its name and a mark for its trim or speed limit.
     void followSetup(int channel);
+    // The profile menu entries, at the end of the panel's menu.
+    void addProfileMenu();
+    void askProfilePath(bool save);
+    // Config.ini takes the profile after the current setup went to the backup.
+    bool takeProfile(const RobotProfile &profile, const QString &shownName);
     // The "#" n "P" r string of every shown channel's reference.
     QString shownReferences() const;
 

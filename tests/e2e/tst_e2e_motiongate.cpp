@@ -14,6 +14,8 @@
 #include "ui/tmsgframe.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 
@@ -136,6 +138,48 @@ private slots:
         panel->servo(8)->SetServoDQ(2000);
         QTRY_VERIFY(!panel->liveSendPending());
         QCOMPARE(receivedSince(before, w), QStringList{QStringLiteral("#8P2000T500")});
+    }
+
+    // One list, two copies of a robot: the second takes the first one's profile in one
+    // step, which the backup profile undoes.
+    void aProfileMovesTheSetupToAnotherRobot()
+    {
+        QTemporaryDir shared;
+        const QString profile = shared.filePath(QStringLiteral("robot-a.ini"));
+        {
+            WindowProbe a(setupIni("0"));
+            a.open()->panel().saveProfile(profile);
+            QCOMPARE(a.toast(), QStringLiteral("Robot profile saved to robot-a.ini."));
+        }
+        Tmain *w = connectedWindow("[Config]\r\nLang=English\r\nSoftStart=0\r\nServo3.Limits=900-2000\r\n");
+        QVERIFY(w);
+        QVERIFY(w->panel().loadProfile(profile));
+        QVERIFY(m_probe->toast().startsWith(QStringLiteral("Robot profile robot-a.ini loaded.")));
+        QCOMPARE(w->link().gate().setup(1).trim, 50);
+        QCOMPARE(w->link().gate().setup(3), (ChannelSetup{{}, 0, 1000, {}}));
+        QCOMPARE(m_probe->config(QStringLiteral("Servo1.Trim")), QStringLiteral("50"));
+        QCOMPARE(w->panel().panel()->servo(1)->channelName(), QStringLiteral("L knee"));
+        const qsizetype before = m_sim->receivedCommands().size();
+        w->panel().panel()->servo(1)->SetServoDQ(1600);
+        QTRY_VERIFY(!w->panel().panel()->liveSendPending());
+        QCOMPARE(receivedSince(before, w), QStringList{QStringLiteral("#1P1650T100")});
+
+        // Undo: the setup before the profile is back, and the profile is the backup now.
+        QVERIFY(w->panel().restoreProfileBackup());
+        QCOMPARE(w->link().gate().setup(1), ChannelSetup{});
+        QCOMPARE(w->link().gate().limits().range(3), (PulseLimits::Range{900, 2000}));
+        QVERIFY(!w->panel().panel()->servo(1)->setupMarked());
+        QVERIFY(w->panel().restoreProfileBackup());
+        QCOMPARE(w->link().gate().setup(1).trim, 50);
+
+        // A file that is no profile changes nothing.
+        const QString junk = shared.filePath(QStringLiteral("junk.ini"));
+        QFile f(junk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Profile]\nServo1.Trim=9999\n");
+        f.close();
+        QVERIFY(!w->panel().loadProfile(junk));
+        QCOMPARE(w->link().gate().setup(1).trim, 50);
     }
 
     // On by default: the first live move after connecting goes gently, the next ones
