@@ -86,7 +86,18 @@ inline QString startSim(QProcess &sim, QStringList args)
 {
     args.prepend(QStringLiteral("0"));
     args.prepend(QStringLiteral("--tcp"));
-    sim.start(QStringLiteral(KORVAND_BIN_DIR "/korvand-board-sim"), args);
+    const QString program = QStringLiteral(KORVAND_BIN_DIR "/korvand-board-sim");
+    // The board stands for a microcontroller of its own: where the system allows it, it
+    // runs at real-time priority, so a loaded machine delays its stamps no more than a
+    // real board's.
+    if (QFile::exists(QStringLiteral("/usr/bin/chrt"))) {
+        sim.start(QStringLiteral("/usr/bin/chrt"), QStringList{QStringLiteral("-f"), QStringLiteral("1"), program} + args);
+        if (sim.waitForReadyRead(5000))
+            return QString::fromUtf8(sim.readLine()).trimmed();
+        sim.kill();
+        sim.waitForFinished(2000);
+    }
+    sim.start(program, args);
     if (!sim.waitForReadyRead(5000)) {
         std::fprintf(stderr, "the simulated board did not start\n");
         return {};

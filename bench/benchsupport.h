@@ -9,6 +9,8 @@
 #include "link/linkfeature.h"
 #include "panel/panelfeature.h"
 #include "storage/storagefeature.h"
+#include "link/boardlink.h"
+#include "link/linkengine.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,6 +41,20 @@ inline std::unique_ptr<Tmain> connectedWindow(const QString &configDir, const QS
         return nullptr;
     }
     return window;
+}
+
+// How the link's thread is scheduled, for the figures' context.
+inline const char *linkThreadPriority(Tmain &w)
+{
+    switch (w.link().links().engine()->timingPriority()) {
+    case LinkEngine::TimingPriority::RealTime:
+        return "real-time (SCHED_FIFO 1)";
+    case LinkEngine::TimingPriority::Raised:
+        return "raised (nice -10)";
+    case LinkEngine::TimingPriority::Normal:
+        break;
+    }
+    return "normal";
 }
 
 } // namespace Bench

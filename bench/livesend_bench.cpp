@@ -1,6 +1,9 @@
 // Live-send latency: from a channel's value change in the window to the last byte of
 // its command reaching the simulated board over TCP on loopback. Both sides stamp
-// with CLOCK_MONOTONIC, so their times compare directly.
+// with CLOCK_MONOTONIC, so their times compare directly. With --stress the window
+// repaints a large widget at 60 frames a second and scrolls a 10,000-row list, and a
+// busy process runs on every core.
+#include "benchstress.h"
 #include "benchsupport.h"
 
 #include "app/tmain.h"
@@ -31,7 +34,13 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int samples = argc > 1 ? std::max(10, atoi(argv[1])) : 300;
+    const QStringList args = app.arguments().mid(1);
+    const bool stressed = args.contains(QStringLiteral("--stress"));
+    int samples = 300;
+    for (const QString &a : args) {
+        if (!a.startsWith(u'-'))
+            samples = std::max(10, a.toInt());
+    }
 
     QTemporaryDir dir;
     const QString timelog = dir.filePath(QStringLiteral("time.log"));
@@ -48,6 +57,9 @@ int main(int argc, char *argv[])
         return 1;
     log.readAll();
 
+    std::unique_ptr<Bench::Stress> stress;
+    if (stressed)
+        stress = std::make_unique<Bench::Stress>();
     TFServo *servo = window.panel().panel()->servo(5);
     std::vector<double> latencies;
     for (int i = 0; i < samples; ++i) {
@@ -77,12 +89,14 @@ int main(int argc, char *argv[])
         QTest::qWait(25); // let the throttle fall idle, as between two separate moves
     }
 
+    stress.reset();
     const double median = percentile(latencies, 0.5);
     const double p99 = percentile(latencies, 0.99);
-    std::printf("live-send latency over %d commands: median %.2f ms, p99 %.2f ms, max %.2f ms\n", samples, median,
-                p99, *std::max_element(latencies.begin(), latencies.end()));
-    std::printf("goal median <= 12 ms: %s; goal p99 <= 15 ms: %s\n", median <= 12 ? "met" : "MISSED",
-                p99 <= 15 ? "met" : "MISSED");
+    std::printf("live-send latency over %d commands%s: median %.2f ms, p99 %.2f ms, max %.2f ms\n", samples,
+                stressed ? " under stress" : "", median, p99, *std::max_element(latencies.begin(), latencies.end()));
+    std::printf("link thread priority: %s\n", Bench::linkThreadPriority(window));
+    std::printf("goal median <= 12 ms: %s; goal p99 <= 12 ms: %s\n", median <= 12 ? "met" : "MISSED",
+                p99 <= 12 ? "met" : "MISSED");
     sim.terminate();
     sim.waitForFinished(3000);
     return 0;

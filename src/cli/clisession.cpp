@@ -6,6 +6,7 @@
 #include "settings/settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -52,6 +53,9 @@ std::optional<LinkTarget> CliSession::target(const std::optional<LinkTarget> &gi
         return saved;
     }
     case DeviceEntries::Kind::DevicePath:
+        // The stored default "COM1" names no device here; a device the window used is a path.
+        if (!QDir::isAbsolutePath(DeviceEntries::portName(com)))
+            return std::nullopt;
         saved.device = DeviceEntries::portName(com);
         saved.baud = given ? given->baud : QString();
         return saved;

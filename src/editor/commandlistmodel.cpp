@@ -110,11 +110,17 @@ QVariant CommandListModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        return marked(index.row()) ? QVariant(QColor(0xFF, 0xE3, 0xE3)) : QVariant();
-    case Qt::ToolTipRole:
+        if (marked(index.row()))
+            return QColor(0xFF, 0xE3, 0xE3);
+        return rowNote(index.row()).isEmpty() ? QVariant() : QVariant(QColor(0xFF, 0xF1, 0xC8));
+    case Qt::ToolTipRole: {
+        QStringList tips;
         if (const QString tip = markTip(index.row()); !tip.isEmpty())
-            return tip;
-        return {};
+            tips << tip;
+        if (const QString note = rowNote(index.row()); !note.isEmpty())
+            tips << note;
+        return tips.isEmpty() ? QVariant() : QVariant(tips.join(u'\n'));
+    }
     default:
         return {};
     }
@@ -174,6 +180,17 @@ void CommandListModel::refreshMarks()
     if (count() > 0)
         emit dataChanged(index(0, 0), index(count() - 1, columnCount() - 1),
                          {Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+void CommandListModel::setRowNote(std::function<QString(const QString &)> note)
+{
+    m_note = std::move(note);
+    refreshMarks();
+}
+
+QString CommandListModel::rowNote(int row) const
+{
+    return m_note && row >= 0 && row < count() ? m_note(m_lines.at(row)) : QString();
 }
 
 QString CommandListModel::markTip(int row) const

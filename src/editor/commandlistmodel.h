@@ -87,6 +87,10 @@ public:
     void refreshMarks();
     bool marked(int row) const { return !markTip(row).isEmpty(); }
     QString markTip(int row) const;
+    // A second, milder mark: a note on a row (empty: none), tinted apart from the gate's
+    // mark and added to its tip; rows the link's rate cannot carry in their own time.
+    void setRowNote(std::function<QString(const QString &line)> note);
+    QString rowNote(int row) const;
 
     // While the list is being sent to the board its rows must not change under the
     // transfer; the editing commands test this and refuse.
@@ -113,4 +117,5 @@ private:
     bool m_readOnly = false;
     std::function<QString(const QString &, const QString &)> m_mark;
     std::function<std::optional<qint64>(int)> m_startOf;
+    std::function<QString(const QString &)> m_note;
 };

@@ -4,6 +4,7 @@
 
 #include "editor/commandlistmodel.h"
 #include "editor/hostplayback.h"
+#include "editor/linkbudget.h"
 #include "editor/listfiles.h"
 #include "editor/tsvformmemodata.h"
 #include "link/boardlink.h"
@@ -112,6 +113,9 @@ EditorFeature::EditorFeature(FeatureHost &host, QObject *parent)
         return tips.join(u'\n');
     });
     connect(&m_host.panel(), &PanelFeature::limitsChanged, CommandList, &CommandListModel::refreshMarks);
+    // Rows a slow serial rate cannot carry in their own time are marked while it is open.
+    CommandList->setRowNote([this](const QString &line) { return wireNote(line); });
+    connect(&m_host.link().links(), &LinkManager::serialStateChanged, CommandList, &CommandListModel::refreshMarks);
     m_host.panel().setTimeBox([this] { return Edittime->text(); },
                               [this](const QString &time) { Edittime->setText(time); });
 }
@@ -552,6 +556,38 @@ void EditorFeature::btncplayClick()
     startOrStopPlay(true);
 }
 
+QString EditorFeature::wireNote(const QString &line) const
+{
+    const qint32 baud = m_host.link().links().serialBaud();
+    if (!LinkBudget::tooSlow(line, baud))
+        return {};
+    const qint64 wire = (LinkBudget::wireMicros(line, baud) + 999) / 1000;
+    return m_host.LangString(QStringLiteral("Tmain.RowSlowOnWire"))
+        .arg(baud)
+        .arg(wire)
+        .arg(LinkBudget::ownMillis(line).value_or(0));
+}
+
+void EditorFeature::confirmLinkBudget(const std::function<void()> &goOn)
+{
+    const qint32 baud = m_host.link().links().serialBaud();
+    const QList<int> rows = LinkBudget::slowRows(CommandList->lines(), baud);
+    if (rows.isEmpty()) {
+        goOn();
+        return;
+    }
+    const QString names = LinkBudget::rowNames(rows, m_host.LangString(QStringLiteral("Tmain.RowsAnd")),
+                                                m_host.LangString(QStringLiteral("Tmain.RowsMore")));
+    const QString key = rows.size() == 1 ? QStringLiteral("Tmain.LinkBudgetRow") : QStringLiteral("Tmain.LinkBudgetRows");
+    GridCmd->selectRow(rows.constFirst());
+    fxMessageDlg(m_host.messageLayer(), m_host.LangString(key).arg(baud).arg(names), TMsgDlgType::mtWarning,
+                 msgDlgButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbYes,
+                 [goOn](TMsgDlgBtn button) {
+                     if (button == TMsgDlgBtn::mbYes)
+                         goOn();
+                 });
+}
+
 void EditorFeature::startOrStopPlay(bool cycle)
 {
     if (CommandList->count() == 0) {
@@ -568,9 +604,14 @@ void EditorFeature::startOrStopPlay(bool cycle)
     // Rows sent into a download would end up in the board's file.
     if (!listEditable())
         return;
-    m_host.link().syncGate();
-    TMplay->start(cycle);
-    applyPlayCaptions();
+    confirmLinkBudget([this, cycle] {
+        // The question may have stood a while: the link or the list may have moved on.
+        if (!m_host.link().LinkIsOpen() || TMplay->isActive() || CommandList->count() == 0 || !listEditable())
+            return;
+        m_host.link().syncGate();
+        TMplay->start(cycle);
+        applyPlayCaptions();
+    });
 }
 
 void EditorFeature::stopPlay()

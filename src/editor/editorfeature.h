@@ -53,6 +53,10 @@ public:
 
     // False, with a toast, while the list is being sent to the board.
     bool listEditable();
+    // Before the list is played from the host or stored on the board: when the serial
+    // link's rate cannot carry some rows in their own time, names them and asks whether
+    // to go on; goOn runs at once when every row fits, or when the user goes on.
+    void confirmLinkBudget(const std::function<void()> &goOn);
     // "Load to Command list": the lines read from a board file become the list.
     void replaceLines(const QStringList &lines);
 
@@ -109,6 +113,8 @@ private:
     void connectPlayback();
     // The sound-file name, or empty after the toast when it is not 4 characters.
     QString soundName();
+    // The row's note for a slow serial link; empty when the link carries it in time.
+    QString wireNote(const QString &line) const;
     void startOrStopPlay(bool cycle);
     void playRow(int row, const QString &line);
     void stopPlay();

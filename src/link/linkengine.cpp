@@ -7,7 +7,11 @@
 #include <QFile>
 
 #ifdef Q_OS_UNIX
+#include <pthread.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -29,8 +33,23 @@ LinkEngine::~LinkEngine()
         m_tcp->disconnect(this);
 }
 
+LinkEngine::TimingPriority LinkEngine::raiseTimingPriority()
+{
+    // The lowest real-time level: ahead of every ordinary task, so a row leaves on time
+    // when every core is busy, yet below the system's own real-time work. Allowed to
+    // root or with an RLIMIT_RTPRIO grant; otherwise a larger share, or the usual one.
+    sched_param param{};
+    param.sched_priority = 1;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0)
+        return TimingPriority::RealTime;
+    if (setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -10) == 0)
+        return TimingPriority::Raised;
+    return TimingPriority::Normal;
+}
+
 void LinkEngine::init()
 {
+    m_timingPriority = raiseTimingPriority();
     // Created here, on the engine's thread, so their notifiers belong to it.
     m_serial = new QSerialPort(this);
     connect(m_serial, &QSerialPort::errorOccurred, this, &LinkEngine::onSerialError);

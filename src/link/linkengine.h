@@ -53,9 +53,15 @@ public:
     // looked up in /dev).
     static bool mayOpen(const QString &portName);
 
+    // How the engine's thread is scheduled: real time where the system allows it.
+    enum class TimingPriority { Normal, Raised, RealTime };
+    TimingPriority timingPriority() const { return m_timingPriority; }
+
     // ---- On the engine's thread only ----
-    // Creates the link objects; the first call after the engine reached its thread.
+    // Creates the link objects and raises the thread's priority; the first call after
+    // the engine reached its thread.
     void init();
+    static TimingPriority raiseTimingPriority();
     bool isOpen() const;
     // Passes the text through the motion gate as a live command, shows it to the debug
     // monitor (sent()) and writes it; false when no link is open.
@@ -130,4 +136,5 @@ private:
     MotionGate m_gate;
     References m_references{};
     QElapsedTimer m_clock;
+    std::atomic<TimingPriority> m_timingPriority{TimingPriority::Normal};
 };

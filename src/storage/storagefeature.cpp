@@ -447,9 +447,14 @@ void StorageFeature::btndownClick()
         toast("Tmain.Listisempty", 2);
         return;
     }
-    m_download->setRowTimeout(int(m_host.link().replyWaits().downloadRow.count()));
-    m_download->setEndWait(m_host.link().replyWaits().transferEnd);
-    m_download->start(fileNames(FileList));
+    m_editor.confirmLinkBudget([this] {
+        // The question may have stood a while: the link or the list may have moved on.
+        if (!m_host.link().LinkIsOpen() || m_download->busy() || m_editor.commandList()->count() == 0)
+            return;
+        m_download->setRowTimeout(int(m_host.link().replyWaits().downloadRow.count()));
+        m_download->setEndWait(m_host.link().replyWaits().transferEnd);
+        m_download->start(fileNames(FileList));
+    });
 }
 
 bool StorageFeature::selectedBoardFile(QString &name)

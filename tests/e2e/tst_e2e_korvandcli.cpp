@@ -336,8 +336,12 @@ private slots:
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QLatin1StringView("download failed: interrupted")));
         QVERIFY(sim.receivedCommands().size() < 400);
-        QTRY_VERIFY(std::any_of(sim.events().cbegin(), sim.events().cend(),
-                                [](const BoardSim::Event &e) { return e.what == QLatin1StringView("disconnect"); }));
+        const auto disconnected = [&sim] {
+            const QList<BoardSim::Event> events = sim.events();
+            return std::any_of(events.cbegin(), events.cend(),
+                               [](const BoardSim::Event &e) { return e.what == QLatin1StringView("disconnect"); });
+        };
+        QTRY_VERIFY(disconnected());
     }
 
     // No window library, and no display needed.

@@ -1,5 +1,7 @@
 // The real main window against the simulated board through a pseudo-terminal, the
 // way a USB serial adapter is used.
+#include "boardfiles.h"
+#include "editor/commandlistmodel.h"
 #include "boardsim.h"
 #include "windowprobe.h"
 
@@ -108,6 +110,41 @@ private slots:
         holder.terminate();
         QVERIFY(holder.waitForFinished(10000));
         QCOMPARE(holder.exitCode(), 0); // a stopped playback is a success
+    }
+
+    // At 9600 baud a row naming all 32 servos needs about 264 ms on the wire: with less
+    // time of its own the board falls behind, and the user is told before it plays.
+    void slowRateIsToldBeforePlay()
+    {
+        BoardSim sim({QStringLiteral("--model"), QStringLiteral("2216")});
+        QVERIFY(sim.start(false, true));
+        WindowProbe probe;
+        Tmain *w = probe.open({QStringLiteral("--connect"), sim.ptyPath(), QStringLiteral("--baud"),
+                               QStringLiteral("9600")});
+        QTRY_COMPARE_WITH_TIMEOUT(probe.version(), QStringLiteral("Firmware Version : V1170316"), 5000);
+        QString all;
+        for (int n = 1; n <= 32; ++n)
+            all += QStringLiteral("#%1P1500").arg(n);
+        CommandListModel *list = w->editor().commandList();
+        list->setLines({all + "T100", QStringLiteral("#1P1600T500"), all + "T50", all + "T900"});
+        const auto tip = [list](int row) { return list->data(list->index(row, 0), Qt::ToolTipRole).toString(); };
+        QVERIFY2(tip(0).contains(QLatin1StringView("9600")), qPrintable(tip(0)));
+        QVERIFY(tip(1).isEmpty());
+        QVERIFY(!tip(2).isEmpty());
+        QVERIFY(tip(3).isEmpty());
+
+        auto *play = probe.child<QPushButton>("btnplay");
+        QTest::mouseClick(play, Qt::LeftButton);
+        QTRY_COMPARE(message(), QStringLiteral("At 9600 baud rows 1 and 3 need more time on the wire than they give "
+                                               "the servos: the motion will slow there. Go on?"));
+        QVERIFY(answer(TMsgDlgBtn::mbNo));
+        QCOMPARE(play->text(), QStringLiteral("Play"));
+        QTest::mouseClick(play, Qt::LeftButton);
+        QTRY_VERIFY(!message().isEmpty());
+        QVERIFY(answer(TMsgDlgBtn::mbYes));
+        QTRY_VERIFY_WITH_TIMEOUT(sim.hasReceived(QStringLiteral("#1P1600T500")), 5000);
+        QTest::mouseClick(play, Qt::LeftButton);
+        QCOMPARE(play->text(), QStringLiteral("Play"));
     }
 
     void vanishingBoardResetsTheButton()

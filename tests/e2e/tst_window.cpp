@@ -68,8 +68,10 @@ private slots:
         Tmain *w = probe.open();
         ServoPanel *panel = w->panel().panel();
         panel->setBusServoButtons(true); // the widest panel: Unlock and Read shown
-        w->resize(1, 1);
-        QTRY_COMPARE(w->size(), w->minimumSize());
+        // The minimum settles as the shrinking list's scroll bars come and go: ask again
+        // until the window sits at the minimum it ends with.
+        QTRY_VERIFY2((w->resize(1, 1), w->size() == w->minimumSize()),
+                     qPrintable(QStringLiteral("%1 x %2").arg(w->height()).arg(w->minimumHeight())));
         QVERIFY2(w->width() <= 1100 && w->height() <= 680,
                  qPrintable(QStringLiteral("%1 x %2").arg(w->width()).arg(w->height())));
 
