@@ -32,6 +32,33 @@ const QRegularExpression &groupPattern()
     return group;
 }
 
+// Every "#" n "P" group of pattern for a channel 1..32 handed to replace(match,
+// channel), whose answer replaces the group's value (from the capture after the
+// channel to the last one); a null answer leaves the group as it stands.
+template <typename F>
+QString rewriteGroups(const QString &text, const QRegularExpression &pattern, F &&replace)
+{
+    QString out;
+    qsizetype from = 0;
+    auto it = pattern.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const qint64 channel = digitsValue(m.capturedView(1));
+        if (channel < 1 || channel > MotionGate::kChannels)
+            continue;
+        const QString replacement = replace(m, int(channel));
+        if (replacement.isNull())
+            continue;
+        out += QStringView(text).mid(from, m.capturedStart(2) - from);
+        out += replacement;
+        from = m.capturedEnd(pattern.captureCount());
+    }
+    if (from == 0)
+        return text;
+    out += QStringView(text).mid(from);
+    return out;
+}
+
 // A pulse the board reports: "#" channel "P" pulse, no sign.
 const QRegularExpression &reportedPattern()
 {
@@ -251,76 +278,44 @@ QString MotionGate::holdLine(const QString &line, QList<Target> *targets, bool *
 {
     if (line.contains(Protocol::kSoundMarker) || line.contains(Protocol::kLedMarker))
         return line;
-    QString out;
-    qsizetype from = 0;
-    auto it = groupPattern().globalMatch(line);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        const qint64 channel = digitsValue(m.capturedView(1));
-        if (channel < 1 || channel > kChannels)
-            continue;
+    return rewriteGroups(line, groupPattern(), [&](const QRegularExpressionMatch &m, int channel) {
         const auto n = std::size_t(channel);
-        const PulseLimits::Range r = m_limits.range(int(channel));
+        const PulseLimits::Range r = m_limits.range(channel);
         const bool relative = !m.capturedView(2).isEmpty();
         const qint64 digits = digitsValue(m.capturedView(3));
-        const qint64 reference = relative ? qint64(m_limits.referenceSource() ? m_limits.referenceSource()(int(channel)) : 1500) + m_trim[n] : 0;
+        const PulseLimits::ReferenceSource &source = m_limits.referenceSource();
+        const qint64 reference = relative ? qint64(source ? source(channel) : 1500) + m_trim[n] : 0;
         const qint64 wanted = relative ? reference + (m.capturedView(2) == u"-" ? -digits : digits) : digits + m_trim[n];
         const qint64 pulse = std::clamp<qint64>(wanted, r.minimum, r.maximum);
         if (targets)
-            targets->append({int(channel), int(pulse)});
-        if (untouched(int(channel)) || (relative && pulse == wanted) || (!relative && pulse == digits))
-            continue;
+            targets->append({channel, int(pulse)});
+        if (untouched(channel) || (relative && pulse == wanted) || (!relative && pulse == digits))
+            return QString();
         if (held && pulse != wanted)
             *held = true;
         if (trimmed && !relative && wanted != digits)
             *trimmed = true;
-        QString replacement;
-        if (relative) {
-            const qint64 offset = pulse - reference;
-            replacement = (offset < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(std::abs(offset));
-        } else {
-            replacement = QString::number(pulse);
-        }
-        out += QStringView(line).mid(from, m.capturedStart(2) - from);
-        out += replacement;
-        from = m.capturedEnd(3);
-    }
-    if (from == 0)
-        return line;
-    out += QStringView(line).mid(from);
-    return out;
+        if (!relative)
+            return QString::number(pulse);
+        const qint64 offset = pulse - reference;
+        return (offset < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(std::abs(offset));
+    });
 }
 
 QList<std::pair<int, int>> MotionGate::reportedPulses(const QString &text)
 {
     QList<std::pair<int, int>> pulses;
-    auto it = reportedPattern().globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        const qint64 channel = digitsValue(m.capturedView(1));
-        if (channel >= 1 && channel <= kChannels)
-            pulses.append({int(channel), int(digitsValue(m.capturedView(2)))});
-    }
+    rewriteGroups(text, reportedPattern(), [&pulses](const QRegularExpressionMatch &m, int channel) {
+        pulses.append({channel, int(digitsValue(m.capturedView(2)))});
+        return QString();
+    });
     return pulses;
 }
 
 QString MotionGate::untrim(const QString &text) const
 {
-    QString out;
-    qsizetype from = 0;
-    auto it = reportedPattern().globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        const qint64 channel = digitsValue(m.capturedView(1));
-        if (channel < 1 || channel > kChannels || m_trim[std::size_t(channel)] == 0)
-            continue;
-        const qint64 pulse = std::max<qint64>(0, digitsValue(m.capturedView(2)) - m_trim[std::size_t(channel)]);
-        out += QStringView(text).mid(from, m.capturedStart(2) - from);
-        out += QString::number(pulse);
-        from = m.capturedEnd(2);
-    }
-    if (from == 0)
-        return text;
-    out += QStringView(text).mid(from);
-    return out;
+    return rewriteGroups(text, reportedPattern(), [this](const QRegularExpressionMatch &m, int channel) {
+        const int trim = m_trim[std::size_t(channel)];
+        return trim == 0 ? QString() : QString::number(std::max<qint64>(0, digitsValue(m.capturedView(2)) - trim));
+    });
 }

@@ -180,7 +180,8 @@ private slots:
         QVERIFY(gate.preview("#1P2500T100", "").held);
     }
 
-    // Untouched setups with soft start off: every path's text goes out byte for byte.
+    // Untouched setups with soft start off: every path's text goes out byte for byte,
+    // out-of-range pulses included, also with a range set to the full 500..2500.
     void defaultsChangeNothing_data()
     {
         QTest::addColumn<QString>("text");
@@ -204,6 +205,7 @@ private slots:
         QFETCH(QString, text);
         MotionGate gate;
         gate.setSoftStart(0);
+        gate.limits().setRange(1, {500, 2500});
         gate.restart();
         for (auto context : {MotionGate::Context::Live, MotionGate::Context::FileFirst, MotionGate::Context::FileRow})
             QCOMPARE(gate.pass(text, context, 0).text, text);

@@ -71,25 +71,6 @@ private slots:
         QCOMPARE(gate.preview(text, {}).held, text != sent);
     }
 
-    // Users who never set a limit see every text go out as before, out-of-range
-    // pulses included.
-    void defaultsChangeNothing_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("live move") << "#5P1720T100\r\n";
-        QTest::newRow("beyond the panel's range") << "#1P3000#2P100T1000";
-        QTest::newRow("relative") << "#1P+2000T1000";
-        QTest::newRow("sound") << "#MP3=song";
-    }
-    void defaultsChangeNothing()
-    {
-        QFETCH(QString, text);
-        MotionGate gate;
-        QCOMPARE(gate.hold(text), text);
-        gate.limits().setRange(1, {500, 2500});
-        QCOMPARE(gate.hold(text), text);
-    }
-
     void setRange_data()
     {
         QTest::addColumn<int>("channel");
