@@ -59,7 +59,7 @@ fi
 # (the targets differ a thousandfold in speed).
 declare -A check_runs=(
     [actionfiles]=40000 [filelist]=350000 [panellines]=400000
-    [receive]=50000 [settingsfiles]=3000 [updatelist]=500000
+    [receive]=50000 [settingsfiles]=3000 [updatelist]=500000 [motiongate]=100000
 )
 
 # One target per core at a time (KORVAND_FUZZ_JOBS sets another number); each writes

@@ -251,8 +251,9 @@ int CliBoard::send()
 {
     BoardLink &link = m_session.link();
     for (const QString &text : std::as_const(m_rows)) {
-        // Through the one send operation, so the safety limits hold every pulse.
-        const QString sent = link.limits().clamp(text);
+        // Through the one send operation, so the motion gate holds every pulse; the time
+        // it may lengthen is decided on the link's thread.
+        const QString sent = link.gate().hold(text);
         if (!link.SendData(Protocol::endLine(text)))
             return m_session.fail(what(), QStringLiteral("Cli.ReasonLost"));
         m_session.out().result({{QStringLiteral("sent"), sent}}, QString());
@@ -300,7 +301,7 @@ int CliBoard::download()
     const QStringList &lines = m_rows;
     ListDownload transfer(
         link.state(), [&lines] { return int(lines.size()); }, [&lines](int row) { return lines.at(row); });
-    connect(&transfer, &ListDownload::send, &link, &BoardLink::SendData);
+    connect(&transfer, &ListDownload::send, &link, &BoardLink::sendTransfer);
     connect(&transfer, &ListDownload::fastPaceChanged, &link, &BoardLink::setFastPace);
     connect(&link, &BoardLink::linkLost, &transfer, &ListDownload::linkLost);
     const QString label = word(QStringLiteral("Cli.ProgressDownload"));
@@ -491,7 +492,10 @@ int CliBoard::upload()
     BoardLink &link = m_session.link();
     BatchDownload batch(BatchDownload::Link{[&link](const QString &text) { link.SendData(text); },
                                             [&link](const QByteArray &bytes) { return link.sendBytes(bytes); },
-                                            [&link](const QString &text) { return link.carriesText(text); }});
+                                            [&link](const QString &text) { return link.carriesText(text); },
+                                            [&link](const QString &name, const QByteArray &data) {
+                                                return link.gateStoredFile(name, data);
+                                            }});
     m_batch = &batch;
     link.setTransferTest([&batch] { return batch.busy(); });
     const auto clear = qScopeGuard([this, &link] {

@@ -1,7 +1,7 @@
 #include "clilists.h"
 
 #include "link/protocol.h"
-#include "link/pulselimits.h"
+#include "link/motiongate.h"
 #include "link/textcodec.h"
 #include "panel/colortext.h"
 #include "panel/commandlines.h"
@@ -73,7 +73,7 @@ std::optional<CliMessage> CliLists::save(const QString &path, const QStringList 
     return std::nullopt;
 }
 
-QList<CliLists::Finding> CliLists::check(const QStringList &lines, const PulseLimits &limits, const Pulses &refs)
+QList<CliLists::Finding> CliLists::check(const QStringList &lines, const MotionGate &gate, const Pulses &refs)
 {
     QList<Finding> findings;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -109,8 +109,10 @@ QList<CliLists::Finding> CliLists::check(const QStringList &lines, const PulseLi
                 break;
             }
         }
-        if (!refused && limits.exceeds(line))
-            findings.append({row, {QStringLiteral("Cli.CheckLimited"), {number, limits.clamp(line)}}});
+        if (refused)
+            continue;
+        if (const MotionGate::Outcome gated = gate.preview(line, {}); gated.held)
+            findings.append({row, {QStringLiteral("Cli.CheckLimited"), {number, gated.text}}});
     }
     return findings;
 }

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class PulseLimits;
+class MotionGate;
 class Settings;
 
 // Command lists from and to files for the tool: the window's own open and save of
@@ -40,7 +40,7 @@ public:
         int row = 0; // from 1, as the list numbers rows
         CliMessage what;
     };
-    static QList<Finding> check(const QStringList &lines, const PulseLimits &limits, const Pulses &references);
+    static QList<Finding> check(const QStringList &lines, const MotionGate &gate, const Pulses &references);
 
     // config.ini's recorded references (ReferPosition), 1500 where it names none.
     static Pulses references(const Settings &settings);

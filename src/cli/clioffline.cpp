@@ -8,7 +8,7 @@
 #include "editor/relativecommands.h"
 #include "link/deviceentries.h"
 #include "link/portdiagnosis.h"
-#include "link/pulselimits.h"
+#include "link/motiongate.h"
 #include "settings/settings.h"
 
 #include <QJsonObject>
@@ -97,11 +97,11 @@ int CliOffline::check(const CliOptions &options, Settings &settings, CliOutput &
         out.failure(text(*loaded.error), CliSession::kUsageFailed);
         return CliSession::kUsageFailed;
     }
-    PulseLimits limits;
-    settings.loadLimits(limits);
+    MotionGate gate;
+    settings.loadSetups(gate);
     const CliLists::Pulses references = loaded.references;
-    limits.setReferenceSource([&references](int channel) { return references[std::size_t(channel)]; });
-    const QList<CliLists::Finding> findings = CliLists::check(loaded.lines, limits, references);
+    gate.limits().setReferenceSource([&references](int channel) { return references[std::size_t(channel)]; });
+    const QList<CliLists::Finding> findings = CliLists::check(loaded.lines, gate, references);
     for (const CliLists::Finding &f : findings)
         out.result({{QStringLiteral("row"), f.row}, {QStringLiteral("problem"), text(f.what)}}, text(f.what));
     if (!findings.isEmpty())

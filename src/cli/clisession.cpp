@@ -18,9 +18,9 @@ CliSession::CliSession(Settings &settings, const CliText &text, CliOutput &out, 
     , m_text(text)
     , m_out(out)
 {
-    // The safety limits of config.ini, relative rows against its references: the same
+    // The channel setups of config.ini, relative rows against its references: the same
     // pulses reach the board as from the window.
-    settings.loadLimits(m_link.limits());
+    settings.loadSetups(m_link.gate());
     auto references = std::make_shared<std::array<int, PulseLimits::kChannels + 1>>();
     references->fill(1500);
     for (const ReferenceString::Entry &e : ReferenceString::parse(settings.value(Settings::kReferPosition)))

@@ -115,8 +115,8 @@ QVariant CommandListModel::data(const QModelIndex &index, int role) const
         return rowNote(index.row()).isEmpty() ? QVariant() : QVariant(QColor(0xFF, 0xF1, 0xC8));
     case Qt::ToolTipRole: {
         QStringList tips;
-        if (marked(index.row()))
-            tips << m_markTip;
+        if (const QString tip = markTip(index.row()); !tip.isEmpty())
+            tips << tip;
         if (const QString note = rowNote(index.row()); !note.isEmpty())
             tips << note;
         return tips.isEmpty() ? QVariant() : QVariant(tips.join(u'\n'));
@@ -169,9 +169,9 @@ std::optional<qint64> CommandListModel::rowTime(const QString &line)
     return HostPlayback::timingOf(line, 0).time;
 }
 
-void CommandListModel::setRowMark(std::function<bool(const QString &)> overLimit)
+void CommandListModel::setRowMark(std::function<QString(const QString &, const QString &)> mark)
 {
-    m_overLimit = std::move(overLimit);
+    m_mark = std::move(mark);
     refreshMarks();
 }
 
@@ -193,9 +193,11 @@ QString CommandListModel::rowNote(int row) const
     return m_note && row >= 0 && row < count() ? m_note(m_lines.at(row)) : QString();
 }
 
-bool CommandListModel::marked(int row) const
+QString CommandListModel::markTip(int row) const
 {
-    return m_overLimit && row >= 0 && row < count() && m_overLimit(m_lines.at(row));
+    if (!m_mark || row < 0 || row >= count())
+        return {};
+    return m_mark(m_lines.at(row), row > 0 ? m_lines.at(row - 1) : QString());
 }
 
 bool CommandListModel::sameLines(const QStringList &a, const QStringList &b)

@@ -80,13 +80,14 @@ public:
     // The first row that the latest change, undo or redo touched, or -1.
     int lastChangedRow() const { return m_lastChangedRow; }
 
-    // Rows for which overLimit holds are marked: a tinted background and the tip.
-    void setRowMark(std::function<bool(const QString &line)> overLimit);
-    void setRowMarkTip(const QString &tip) { m_markTip = tip; }
+    // Rows for which mark gives a text are marked: a tinted background, and the text as
+    // the tip. The row before it (empty for the first) is handed in too.
+    void setRowMark(std::function<QString(const QString &line, const QString &previous)> mark);
     // The test behind the marks changed: every row is looked at again.
     void refreshMarks();
-    bool marked(int row) const;
-    // A second, milder mark: a note on a row (empty: none), tinted apart from the limits'
+    bool marked(int row) const { return !markTip(row).isEmpty(); }
+    QString markTip(int row) const;
+    // A second, milder mark: a note on a row (empty: none), tinted apart from the gate's
     // mark and added to its tip; rows the link's rate cannot carry in their own time.
     void setRowNote(std::function<QString(const QString &line)> note);
     QString rowNote(int row) const;
@@ -114,8 +115,7 @@ private:
     CommandListHistory *m_history = nullptr;
     int m_lastChangedRow = -1;
     bool m_readOnly = false;
-    std::function<bool(const QString &)> m_overLimit;
+    std::function<QString(const QString &, const QString &)> m_mark;
     std::function<std::optional<qint64>(int)> m_startOf;
-    QString m_markTip;
     std::function<QString(const QString &)> m_note;
 };

@@ -102,8 +102,16 @@ EditorFeature::EditorFeature(FeatureHost &host, QObject *parent)
     connect(&timergridbug, &QTimer::timeout, this, &EditorFeature::timergridbugTimer);
 
     connectPlayback();
-    // Rows that ask a limited channel for more than its limits are marked.
-    CommandList->setRowMark([this](const QString &line) { return m_host.link().limits().exceeds(line); });
+    // Rows the motion gate changes beyond their trim are marked, saying how.
+    CommandList->setRowMark([this](const QString &line, const QString &previous) {
+        const MotionGate::Outcome gated = m_host.link().gate().preview(line, previous);
+        QStringList tips;
+        if (gated.held)
+            tips << m_host.LangString(QStringLiteral("Tmain.RowOverLimits"));
+        if (gated.slowed)
+            tips << m_host.LangString(QStringLiteral("Tmain.RowSlowed"));
+        return tips.join(u'\n');
+    });
     connect(&m_host.panel(), &PanelFeature::limitsChanged, CommandList, &CommandListModel::refreshMarks);
     // Rows a slow serial rate cannot carry in their own time are marked while it is open.
     CommandList->setRowNote([this](const QString &line) { return wireNote(line); });
@@ -311,7 +319,7 @@ void EditorFeature::SetLanguage(const LanguagePass &pass)
     pass.applyToMenu(MenuCMD->actions());
     applyPlayCaptions();
     applyHistoryCaptions();
-    CommandList->setRowMarkTip(m_host.LangString(QStringLiteral("Tmain.RowOverLimits")));
+    CommandList->refreshMarks();
     fitCommandBar();
 }
 

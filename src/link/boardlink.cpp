@@ -19,7 +19,6 @@ BoardLink::BoardLink(QObject *parent)
     connect(&m_links, &LinkManager::dataArrived, this, &BoardLink::scheduleRXdata);
     connect(&m_links, &LinkManager::sent, this, &BoardLink::sent);
     m_donotsend.setOnHold([this] { m_links.dropLiveMove(); });
-    m_gateRanges.fill(PulseLimits::Range{});
     m_gateReferences.fill(1500);
     // The identity query goes out 200 ms after any link opens; a link that closes first
     // cancels it.
@@ -44,6 +43,11 @@ BoardLink::BoardLink(QObject *parent)
         emit identityMissing();
     });
     m_dispatcher.addBranch(std::make_unique<IdentityBranch>([this](const BoardIdentity &id) {
+        // An identity nobody asked for is the banner of a board that just restarted.
+        if (!m_identityWatch->armed()) {
+            LinkEngine *engine = m_links.engine();
+            m_links.post([engine] { engine->boardRestarted(); });
+        }
         m_identityWatch->disarm();
         m_identity = id;
         emit identityChanged(m_identity);
@@ -67,9 +71,41 @@ bool BoardLink::SendData(const QString &text)
     if (m_links.send(text))
         return true; // the link's thread shows it as it goes out
     if (m_echoSent)
-        emit sent(m_limits.clamp(text));
+        emit sent(m_gate.hold(text));
     emit mustLink();
     return false;
+}
+
+bool BoardLink::sendTransfer(const QString &text, int row)
+{
+    if (row < 0)
+        return SendData(text);
+    syncGate();
+    if (m_links.sendFileRow(text, row == 0))
+        return true;
+    emit mustLink();
+    return false;
+}
+
+QByteArray BoardLink::gateStoredFile(const QString &name, const QByteArray &data) const
+{
+    if (!name.endsWith(Protocol::kTxtSuffix, Qt::CaseInsensitive))
+        return data;
+    const QString text = TextCodec::decodeGbk(data);
+    if (TextCodec::encodeSerial(text) != data)
+        return data;
+    QStringList rows = text.split(u'\n');
+    QList<bool> crs;
+    for (QString &row : rows) {
+        crs << row.endsWith(u'\r');
+        if (crs.constLast())
+            row.chop(1);
+    }
+    rows = m_gate.passFile(rows);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (crs.at(i))
+            rows[i] += u'\r';
+    return TextCodec::encodeSerial(rows.join(u'\n'));
 }
 
 bool BoardLink::sendBytes(const QByteArray &bytes)
@@ -92,22 +128,31 @@ PlaybackWire BoardLink::playbackWire() const
 
 void BoardLink::syncGate()
 {
-    std::array<PulseLimits::Range, PulseLimits::kChannels + 1> ranges{};
+    const MotionGate::Setups setups = m_gate.setups();
+    const int softStart = m_gate.softStart();
     LinkEngine::References references{};
-    const PulseLimits::ReferenceSource &reference = m_limits.referenceSource();
-    for (int n = 1; n <= PulseLimits::kChannels; ++n) {
-        ranges[std::size_t(n)] = m_limits.range(n);
+    const PulseLimits::ReferenceSource &reference = m_gate.limits().referenceSource();
+    for (int n = 1; n <= MotionGate::kChannels; ++n)
         references[std::size_t(n)] = reference ? reference(n) : 1500;
-    }
-    if (ranges == m_gateRanges && references == m_gateReferences)
+    if (setups == m_gateSetups && softStart == m_gateSoftStart && references == m_gateReferences)
         return;
-    m_gateRanges = ranges;
+    m_gateSetups = setups;
+    m_gateSoftStart = softStart;
     m_gateReferences = references;
     LinkEngine *engine = m_links.engine();
-    m_links.post([engine, ranges, references] {
-        engine->setLimits(ranges);
+    m_links.post([engine, setups, softStart, references] {
+        engine->setSetups(setups, softStart);
         engine->setReferences(references);
     });
+}
+
+void BoardLink::positionsReported(const QString &reply)
+{
+    const QList<std::pair<int, int>> pulses = MotionGate::reportedPulses(reply);
+    if (pulses.isEmpty())
+        return;
+    LinkEngine *engine = m_links.engine();
+    m_links.post([engine, pulses] { engine->positionsKnown(pulses); });
 }
 
 bool BoardLink::carriesText(const QString &text) const
@@ -157,7 +202,7 @@ bool BoardLink::sendLiveMove(int channel, int pulse)
     if (m_links.liveMove(channel, pulse))
         return true;
     if (m_echoSent)
-        emit sent(m_limits.clamp(Protocol::liveMove(channel, pulse)));
+        emit sent(m_gate.hold(Protocol::liveMove(channel, pulse)));
     emit mustLink();
     return false;
 }
@@ -172,7 +217,7 @@ bool BoardLink::sendLivePose(const QList<std::pair<int, int>> &pulses)
     if (m_links.livePose(pulses))
         return true;
     if (m_echoSent)
-        emit sent(m_limits.clamp(Protocol::livePose(pulses)));
+        emit sent(m_gate.hold(Protocol::livePose(pulses)));
     emit mustLink();
     return false;
 }

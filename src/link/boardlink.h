@@ -4,7 +4,7 @@
 #include "link/linkmanager.h"
 #include "link/playbackwire.h"
 #include "link/protocol.h"
-#include "link/pulselimits.h"
+#include "link/motiongate.h"
 #include "link/receivedispatcher.h"
 #include "link/replywaits.h"
 
@@ -38,8 +38,15 @@ public:
     // The design's LinkIsOpen: false, and mustLink(), when no link is open.
     bool LinkIsOpen();
     // The design's SendData: writes text on the open link; mustLink() when none is.
-    // Every servo pulse in it is first held inside the channel's safety limits.
+    // Every servo command in it first passes the motion gate.
     bool SendData(const QString &text);
+    // A text of a list download: row 0, 1, … of the list is gated as a stored file's row
+    // (the first one keeps its time), row -1 is a command sent as SendData does.
+    bool sendTransfer(const QString &text, int row);
+    // A file going into the board's storage as it should be stored: a command list
+    // (".txt" text the serial code page carries) passes the gate as a file; anything
+    // else stays as it is.
+    QByteArray gateStoredFile(const QString &name, const QByteArray &data) const;
     // Bytes unchanged (file blocks); false when no link is open.
     bool sendBytes(const QByteArray &bytes);
     // Whether the open link carries this text unchanged (GBK on serial, 7-bit on TCP).
@@ -80,12 +87,17 @@ public:
     // The identity query of a link just opened has yet to go out.
     bool identityQueryPending() const { return identitytimer.isActive(); }
 
-    // The limits every outgoing text passes; the link's thread gets a copy of them and of
-    // the reference positions before each send that follows a change.
-    PulseLimits &limits() { return m_limits; }
-    const PulseLimits &limits() const { return m_limits; }
-    // Hands the link's thread the current limits and references now, when they changed.
+    // The channel setups every outgoing text is gated by; the link's thread gets a copy
+    // of them and of the reference positions before each send that follows a change.
+    MotionGate &gate() { return m_gate; }
+    const MotionGate &gate() const { return m_gate; }
+    PulseLimits &limits() { return m_gate.limits(); }
+    const PulseLimits &limits() const { return m_gate.limits(); }
+    // Hands the link's thread the current setups and references now, when they changed.
     void syncGate();
+    // The board reported where channels are (a read-back reply, pulses as on the wire):
+    // their next moves count from there.
+    void positionsReported(const QString &reply);
     // What host playback needs of the link, on the link's thread.
     PlaybackWire playbackWire() const;
 
@@ -126,14 +138,15 @@ private:
     ReceiveDispatcher m_dispatcher;
     BoardIdentity m_identity;
     DonotSend m_donotsend;
-    PulseLimits m_limits;
+    MotionGate m_gate;
     QTimer RXdata;
     QTimer identitytimer;
     bool m_rxTickQueued = false;
     std::function<bool()> m_transferStreaming;
     bool m_echoSent = true;
     bool m_wasOpen = false;
-    std::array<PulseLimits::Range, PulseLimits::kChannels + 1> m_gateRanges{};
+    MotionGate::Setups m_gateSetups{};
+    int m_gateSoftStart = MotionGate::kSoftStartDefault;
     LinkEngine::References m_gateReferences{};
     ReplyWaits m_waits;
     ReplyWatchdog *m_identityWatch = nullptr;

@@ -22,8 +22,9 @@ LinkEngine::LinkEngine(QObject *parent)
     : QObject(parent)
     , m_decoder(TextCodec::streamDecoder())
 {
-    m_limits.setReferenceSource([this](int channel) { return m_references[std::size_t(channel)]; });
+    m_gate.limits().setReferenceSource([this](int channel) { return m_references[std::size_t(channel)]; });
     m_references.fill(1500);
+    m_clock.start();
 }
 
 LinkEngine::~LinkEngine()
@@ -138,6 +139,7 @@ void LinkEngine::openSerial(quint64 attempt, const QString &portName, qint32 bau
     m_serial->clear();
     m_decoder.resetState();
     m_session = attempt;
+    m_gate.restart();
     finish(OpenError::None, {});
 }
 
@@ -221,6 +223,7 @@ void LinkEngine::finishConnect(bool connected)
         m_tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_tcpUp = true;
         m_session = m_connectAttempt;
+        m_gate.restart();
     } else {
         resetTcp(); // a fresh client, so no half-open attempt lingers
     }
@@ -273,7 +276,17 @@ void LinkEngine::readAvailable()
 
 bool LinkEngine::send(const QString &original)
 {
-    const QString text = m_limits.clamp(original);
+    return sendGated(m_gate.pass(original, MotionGate::Context::Live, m_clock.elapsed()).text);
+}
+
+bool LinkEngine::sendFileRow(const QString &original, bool first)
+{
+    const auto context = first ? MotionGate::Context::FileFirst : MotionGate::Context::FileRow;
+    return sendGated(m_gate.pass(original, context).text);
+}
+
+bool LinkEngine::sendGated(const QString &text)
+{
     if (m_echoSent)
         emit sent(text);
     if (!isOpen())
@@ -283,12 +296,8 @@ bool LinkEngine::send(const QString &original)
 
 QString LinkEngine::sendRow(const QString &line)
 {
-    const QString gated = m_limits.clamp(line);
-    const QString text = Protocol::endLine(gated);
-    if (m_echoSent)
-        emit sent(text);
-    if (isOpen())
-        write(m_serial->isOpen() ? TextCodec::encodeSerial(text) : TextCodec::encodeTcp(text));
+    const QString gated = m_gate.pass(line, MotionGate::Context::Live, m_clock.elapsed()).text;
+    sendGated(Protocol::endLine(gated));
     return gated;
 }
 
@@ -340,10 +349,16 @@ bool LinkEngine::stopAll()
     return send(Protocol::stopAll());
 }
 
-void LinkEngine::setLimits(const std::array<PulseLimits::Range, PulseLimits::kChannels + 1> &ranges)
+void LinkEngine::setSetups(const MotionGate::Setups &setups, int softStart)
 {
-    for (int n = 1; n <= PulseLimits::kChannels; ++n)
-        m_limits.setRange(n, ranges[std::size_t(n)]);
+    m_gate.setSetups(setups);
+    m_gate.setSoftStart(softStart);
+}
+
+void LinkEngine::positionsKnown(const QList<std::pair<int, int>> &pulses)
+{
+    for (const auto &[channel, pulse] : pulses)
+        m_gate.positionKnown(channel, pulse, m_clock.elapsed());
 }
 
 microseconds LinkEngine::backlog() const

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "link/pulselimits.h"
+#include "link/motiongate.h"
 
 #include <QObject>
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QStringDecoder>
 #include <QTcpSocket>
@@ -15,8 +16,8 @@
 class LiveThrottle;
 
 // The open link and everything timed against it, on the link's own thread: the serial
-// port or TCP socket, the bytes in and out, the safety limits every outgoing text
-// passes, and the live-send throttle. Host playback runs on the same thread and sends
+// port or TCP socket, the bytes in and out, the motion gate every outgoing text passes
+// (with what it knows of where each servo is), and the live-send throttle. Host playback runs on the same thread and sends
 // through send(). The window reaches it only through LinkManager, which posts calls
 // here and receives these signals queued; nothing here ever blocks.
 class LinkEngine final : public QObject
@@ -62,11 +63,14 @@ public:
     void init();
     static TimingPriority raiseTimingPriority();
     bool isOpen() const;
-    // Holds the text inside the safety limits, shows it to the debug monitor (sent())
-    // and writes it; false when no link is open.
+    // Passes the text through the motion gate as a live command, shows it to the debug
+    // monitor (sent()) and writes it; false when no link is open.
     bool send(const QString &text);
+    // A row of a file the board stores (a list download): gated as a file's row, the
+    // first one as it stands.
+    bool sendFileRow(const QString &text, bool first);
     // A command-list row (without its line end), sent as send() does; gives the row as
-    // it went out.
+    // it went out, with the time the gate may have lengthened.
     QString sendRow(const QString &line);
     // Bytes unchanged (file blocks); false when no link is open.
     bool sendBytes(const QByteArray &bytes);
@@ -84,7 +88,11 @@ public:
     // The emergency stop: the live move waiting for its tick is dropped and the
     // stop-all command goes out behind whatever was written before it.
     bool stopAll();
-    void setLimits(const std::array<PulseLimits::Range, PulseLimits::kChannels + 1> &ranges);
+    void setSetups(const MotionGate::Setups &setups, int softStart);
+    // The board announced a restart: positions are unknown and the next moves start soft.
+    void boardRestarted() { m_gate.restart(); }
+    // The board reported where these channels are (pulses as on the wire).
+    void positionsKnown(const QList<std::pair<int, int>> &pulses);
     void setReferences(const References &references) { m_references = references; }
     void setEchoSent(bool on) { m_echoSent = on; }
     // Closes every link without a word: the program ends.
@@ -126,7 +134,10 @@ private:
     bool m_tcpUp = false;
     bool m_echoSent = true;
     QStringDecoder m_decoder;
-    PulseLimits m_limits;
+    bool sendGated(const QString &text);
+
+    MotionGate m_gate;
     References m_references{};
+    QElapsedTimer m_clock;
     std::atomic<TimingPriority> m_timingPriority{TimingPriority::Normal};
 };

@@ -162,6 +162,15 @@ bool LinkManager::send(const QString &text)
     return true;
 }
 
+bool LinkManager::sendFileRow(const QString &text, bool first)
+{
+    if (!isOpen())
+        return false;
+    LinkEngine *engine = m_engine;
+    post([engine, text, first] { engine->sendFileRow(text, first); });
+    return true;
+}
+
 bool LinkManager::sendBytes(const QByteArray &bytes)
 {
     if (!isOpen())

@@ -48,8 +48,10 @@ public:
     bool isOpen() const { return m_serialOpen || m_tcpUp; }
 
     // Writes text on the open link (GBK on serial, 7-bit ASCII on TCP), held inside the
-    // safety limits on the way. False when no link is open.
+    // motion gate on the way. False when no link is open.
     bool send(const QString &text);
+    // A row of a file the board stores, gated as such (see LinkEngine::sendFileRow).
+    bool sendFileRow(const QString &text, bool first);
     // Writes bytes unchanged on the open link (file blocks); false when none is open.
     bool sendBytes(const QByteArray &bytes);
     // A live move of one channel, paced on the engine's thread; false when no link is open.
@@ -84,7 +86,7 @@ signals:
     void dataArrived();
     void bytesReceived(qint64 count);
     void bytesSent(qint64 count);
-    // A text as it went to the engine's wire, after the safety limits.
+    // A text as it went to the engine's wire, after the motion gate.
     void sent(const QString &text);
 
 private:

@@ -6,10 +6,9 @@
 #include <functional>
 #include <optional>
 
-// Per-channel safety limits on the pulse the board is told to move a servo to. Every
-// command text passes through clamp() on its way out, so live moves, rows, playback
-// and downloads all obey the same limits. A channel left at 500..2500 is not touched
-// at all: texts for it go out exactly as before.
+// Per-channel safety limits on the pulse the board is told to move a servo to, and the
+// reference positions relative groups count from. MotionGate holds every outgoing text
+// inside them; a channel left at 500..2500 is not limited at all.
 class PulseLimits
 {
 public:
@@ -41,21 +40,11 @@ public:
     // What shows the limits (the servo panel) follows every change at once.
     void setChangeListener(ChangeListener listener) { m_changed = std::move(listener); }
 
-    // The text with every "#" n "P" pulse group of a limited channel held inside its
-    // range: absolute pulses are replaced by the nearest limit, relative offsets by
-    // the offset that reaches it. Lines that play a sound or drive the LEDs, groups of
-    // channels outside 1..32 and groups without digits are left as they stand.
-    QString clamp(const QString &text) const;
-    // Whether clamp() would change the line: a row that asks for more than its limits.
-    bool exceeds(const QString &line) const { return clamp(line) != line; }
-
     // A range as the user types and config.ini keeps it: "min-max", blanks allowed.
     static std::optional<Range> parseRange(const QString &text);
     static QString rangeText(Range range);
 
 private:
-    QString clampLine(const QString &line) const;
-
     std::array<Range, kChannels + 1> m_ranges{};
     ReferenceSource m_reference;
     ChangeListener m_changed;

@@ -1,6 +1,8 @@
 #include "panelfeature.h"
 
+#include "settings/robotprofile.h"
 #include "settings/settings.h"
+#include "panel/channelsetupframe.h"
 #include "panel/commandlines.h"
 #include "panel/pwmread.h"
 #include "link/boardlink.h"
@@ -15,6 +17,9 @@
 #include "ui/tmsgframe.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFile>
 #include <QMenu>
 
@@ -57,18 +62,24 @@ PanelFeature::PanelFeature(FeatureHost &host, QObject *parent)
         [this](int channel) { return m_panel->Servocankao()[std::size_t(channel)]; });
     // The channels stop at the limits the board is held to, whoever changes them.
     link.limits().setChangeListener([this](int channel) { followLimits(channel); });
+    link.gate().setSetupListener([this](int channel) { followSetup(channel); });
     for (int n = 1; n <= ServoPanel::kChannels; ++n)
         followLimits(n);
+    addProfileMenu();
 
     link.addBranch(std::make_unique<ReferenceReadBranch>([this](const QString &rest) { m_host.DebugLog(rest); },
                                                          [this](const QString &rest) {
+                                                             // The board keeps references with their trim.
+                                                             const QString untrimmed = m_host.link().gate().untrim(rest);
                                                              const auto quiet = m_host.link().applyQuietly();
-                                                             SetReferPosition(rest);
-                                                             CmdtoServoPosition(rest);
+                                                             SetReferPosition(untrimmed);
+                                                             CmdtoServoPosition(untrimmed);
                                                          }));
     link.addBranch(std::make_unique<PositionsReadBranch>([this](const QString &text) {
+        // The servos report the trimmed pulse; the panel and Add work without trim.
+        m_host.link().positionsReported(text);
         const auto quiet = m_host.link().applyQuietly();
-        pwmtoServoPosition(text);
+        pwmtoServoPosition(m_host.link().gate().untrim(text));
     }));
 }
 
@@ -98,8 +109,7 @@ void PanelFeature::loadAtStart()
     }
     m_panel->XMLtoServoXY(true, settings.value(Settings::kServoSet));
     SetReferPosition(settings.value(Settings::kReferPosition));
-    for (int n = 1; n <= ServoPanel::kChannels; ++n)
-        m_host.link().limits().setRange(n, settings.limits(n));
+    settings.loadSetups(m_host.link().gate());
 }
 
 void PanelFeature::followLimits(int channel)
@@ -122,22 +132,128 @@ void PanelFeature::applyAngleDisplay()
     m_panel->setAngleDisplay(held.ServoAngle, held.ServoShowAngle);
 }
 
+void PanelFeature::followSetup(int channel)
+{
+    TFServo *servo = m_panel->servo(channel);
+    if (!servo)
+        return;
+    const ChannelSetup setup = m_host.link().gate().setup(channel);
+    QStringList tips;
+    if (setup.trim != 0)
+        tips << m_host.LangString(QStringLiteral("Tmain.ChannelTrimmed")).arg(setup.trim > 0 ? QStringLiteral("+%1").arg(setup.trim) : QString::number(setup.trim));
+    if (setup.speed > 0)
+        tips << m_host.LangString(QStringLiteral("Tmain.ChannelSpeedLimited")).arg(setup.speed);
+    servo->setSetupMarks(setup.name, tips.join(u'\n'));
+    emit limitsChanged();
+}
+
 void PanelFeature::MenuLimitsClick(int channel)
 {
-    const QString prompt = m_host.LangString(QStringLiteral("Tmain.LimitsPrompt")).arg(channel);
-    const QString current = PulseLimits::rangeText(m_host.link().limits().range(channel));
-    fxInputBox(m_host.messageLayer(), prompt, current,
-               [this, channel](const QString &value, TMsgDlgBtn button) {
-                   if (button != TMsgDlgBtn::mbYes)
-                       return;
-                   const std::optional<PulseLimits::Range> range = PulseLimits::parseRange(value);
-                   if (!range) {
-                       m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.LimitsInvalid")), 3);
-                       return;
-                   }
-                   m_host.link().limits().setRange(channel, *range);
-                   m_host.reportSettingsWrite(m_host.settings().setLimits(channel, *range));
-               });
+    MotionGate &gate = m_host.link().gate();
+    ShowChannelSetupFrame(m_host.messageLayer(), channel, gate.setup(channel), gate.softStart(),
+                          [this](const QString &key) { return m_host.LangString(key); },
+                          [this, channel](const ChannelSetup &setup, int softStart) {
+                              MotionGate &gate = m_host.link().gate();
+                              gate.setSetup(channel, setup);
+                              gate.setSoftStart(softStart);
+                              Settings &settings = m_host.settings();
+                              bool written = settings.setChannelSetup(channel, gate.setup(channel));
+                              if (written && settings.softStart() != gate.softStart())
+                                  written = settings.setValue(Settings::kSoftStart, QString::number(gate.softStart()));
+                              m_host.reportSettingsWrite(written);
+                          });
+}
+
+void PanelFeature::addProfileMenu()
+{
+    QMenu *menu = m_panel->panelMenu();
+    menu->addSeparator();
+    const auto add = [menu](const char *name) {
+        QAction *a = menu->addAction(QString::fromLatin1(name));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    connect(add("MenuProfileLoad"), &QAction::triggered, this, [this] { askProfilePath(false); });
+    connect(add("MenuProfileSave"), &QAction::triggered, this, [this] { askProfilePath(true); });
+    connect(add("MenuProfileRestore"), &QAction::triggered, this, &PanelFeature::restoreProfileBackup);
+}
+
+void PanelFeature::askProfilePath(bool save)
+{
+    // Window-modal and answered by signal: the window goes on drawing and receiving.
+    auto *dialog = new QFileDialog(m_host.window(),
+                                   m_host.LangString(save ? QStringLiteral("Tmain.ProfileSaveTitle")
+                                                          : QStringLiteral("Tmain.ProfileLoadTitle")),
+                                   m_host.settings().lastFolder());
+    dialog->setObjectName(save ? QStringLiteral("ProfileSaveDialog") : QStringLiteral("ProfileLoadDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setNameFilters({m_host.LangString(QStringLiteral("Tmain.FilterProfiles")) + QStringLiteral(" (*.ini)")});
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setDefaultSuffix(QStringLiteral("ini"));
+    connect(dialog, &QFileDialog::fileSelected, this, [this, save](const QString &path) {
+        m_host.reportSettingsWrite(m_host.settings().setLastFolderOf(path));
+        if (save)
+            saveProfile(path);
+        else
+            loadProfile(path);
+    });
+    dialog->open();
+}
+
+QString PanelFeature::profileBackupPath() const
+{
+    return QFileInfo(m_host.settings().file().path()).dir().filePath(RobotProfile::kBackupName);
+}
+
+void PanelFeature::saveProfile(const QString &path)
+{
+    QString error;
+    if (RobotProfile::fromSettings(m_host.settings()).save(path, &error))
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.ProfileSaved")).arg(QFileInfo(path).fileName()), 3);
+    else
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.ProfileNotSaved")).arg(path, error), 5);
+}
+
+bool PanelFeature::loadProfile(const QString &path)
+{
+    QString error;
+    const std::optional<RobotProfile> profile = RobotProfile::load(path, &error);
+    if (!profile) {
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.ProfileNotLoaded")).arg(path, error), 5);
+        return false;
+    }
+    return takeProfile(*profile, QFileInfo(path).fileName());
+}
+
+bool PanelFeature::restoreProfileBackup()
+{
+    const QString path = profileBackupPath();
+    if (!QFileInfo::exists(path)) {
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.ProfileNoBackup")), 3);
+        return false;
+    }
+    return loadProfile(path);
+}
+
+bool PanelFeature::takeProfile(const RobotProfile &profile, const QString &shownName)
+{
+    Settings &settings = m_host.settings();
+    const QString backup = profileBackupPath();
+    QString error;
+    // Without a backup the step could not be undone: nothing changes then.
+    const RobotProfile before = RobotProfile::fromSettings(settings);
+    if (!before.save(backup, &error)) {
+        m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.ProfileNotSaved")).arg(backup, error), 5);
+        return false;
+    }
+    const bool written = profile.applyTo(settings);
+    m_host.reportSettingsWrite(written);
+    if (!written)
+        return false;
+    settings.loadSetups(m_host.link().gate());
+    m_host.ShowTaost(m_host.LangString(QStringLiteral("Tmain.ProfileLoaded")).arg(shownName, backup), 5);
+    return true;
 }
 
 void PanelFeature::SetLanguage(const LanguagePass &pass)

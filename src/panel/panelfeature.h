@@ -11,6 +11,7 @@
 #include <optional>
 
 class FeatureHost;
+class RobotProfile;
 class ServoPanel;
 struct BoardIdentity;
 
@@ -62,18 +63,33 @@ public:
     void btnstopClick();
     void EditbarnumRead(int channel);
     void ServoDblClick(int channel);
-    // Asks for a channel's safety limits; a valid answer holds from the next send on
-    // and is kept in config.ini.
+    // Opens the channel's setup (limits, trim, speed, name, soft start); what OK gives
+    // holds from the next send on and is kept in config.ini.
     void MenuLimitsClick(int channel);
 
+    // Robot profiles: saves the channel setups and mirror pairs to a file the user
+    // picks; loads one (keeping the setup before it as the backup profile); and puts the
+    // backup back, which keeps the setup it replaces as the backup in turn.
+    void saveProfile(const QString &path);
+    bool loadProfile(const QString &path);
+    bool restoreProfileBackup();
+    QString profileBackupPath() const;
+
 signals:
-    // Some channel's safety limits changed.
+    // Some channel's setup changed.
     void limitsChanged();
 
 private:
     void applyIdentity(const BoardIdentity &id);
     // The channel takes its range from the link's limits.
     void followLimits(int channel);
+    // The channel shows its name and a mark for its trim or speed limit.
+    void followSetup(int channel);
+    // The profile menu entries, at the end of the panel's menu.
+    void addProfileMenu();
+    void askProfilePath(bool save);
+    // Config.ini takes the profile after the current setup went to the backup.
+    bool takeProfile(const RobotProfile &profile, const QString &shownName);
     // The "#" n "P" r string of every shown channel's reference.
     QString shownReferences() const;
 

@@ -132,6 +132,17 @@ TFServo::TFServo(QWidget *parent)
     m_limitBand->setPalette(band);
     m_limitBand->hide();
 
+    // A small dot at the label's right: this channel carries a trim or a speed limit.
+    m_setupMark = new QLabel(QStringLiteral("\u25CF"), Layout1);
+    m_setupMark->setObjectName(QStringLiteral("setupmark"));
+    QFont markFont = m_setupMark->font();
+    markFont.setPixelSize(9);
+    m_setupMark->setFont(markFont);
+    m_setupMark->setStyleSheet(QStringLiteral("color: #f08c00;"));
+    m_setupMark->adjustSize();
+    m_setupMark->move(kWidth - m_setupMark->width() - 2, (17 - m_setupMark->height()) / 2);
+    m_setupMark->hide();
+
     colorlayout = new ShapeWidget(ShapeWidget::Shape::RoundedRect, this);
     colorlayout->setObjectName(QStringLiteral("colorlayout"));
     colorlayout->setGeometry(89, 0, 171, 71);
@@ -232,9 +243,27 @@ void TFServo::setTag(int channel)
     for (QObject *part : {static_cast<QObject *>(bar), static_cast<QObject *>(Editbarnum),
                           static_cast<QObject *>(lab)})
         part->setProperty("Tag", channel);
-    lab->setText(QStringLiteral("S%1").arg(channel));
+    setSetupMarks(m_name, m_setupMark->toolTip());
+}
+
+void TFServo::setSetupMarks(const QString &name, const QString &markTip)
+{
+    m_name = name;
+    const QString number = QStringLiteral("S%1").arg(m_tag);
+    const QString full = name.isEmpty() ? number : number + u' ' + name;
+    // The name gives way before the channel number: the label keeps to the face.
+    const int room = Layout1->width() - 2 * (m_setupMark->width() + 2);
+    lab->setText(lab->fontMetrics().elidedText(full, Qt::ElideRight, room));
+    lab->setToolTip(name.isEmpty() ? QString() : full);
     lab->adjustSize();
     lab->move((Layout1->width() - lab->width()) / 2, (Layout1->height() - lab->height()) / 2);
+    m_setupMark->setToolTip(markTip);
+    m_setupMark->setVisible(!markTip.isEmpty());
+}
+
+bool TFServo::setupMarked() const
+{
+    return !m_setupMark->isHidden();
 }
 
 void TFServo::setPulseRange(int minimum, int maximum)

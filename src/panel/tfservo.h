@@ -74,6 +74,11 @@ public:
     // The channel's safety limits: P, the slider and the pulse box stop at them, and a
     // band under the slider shows them (none for the full range).
     void setLimits(int minimum, int maximum);
+    // The channel's name beside "S" n, and a small mark when a trim or a speed limit is
+    // set, whose tip says which (empty: no mark).
+    void setSetupMarks(const QString &name, const QString &markTip);
+    QString channelName() const { return m_name; }
+    bool setupMarked() const;
     // Shows the angles of the current P and D now (after a change of the angle mode).
     void refreshAngles();
 
@@ -156,6 +161,8 @@ private:
     NumberBox *EditnumCK = nullptr;
     QSlider *bar = nullptr;
     QWidget *m_limitBand = nullptr;
+    QLabel *m_setupMark = nullptr;
+    QString m_name;
     ShapeWidget *colorlayout = nullptr;
     ColorPicker *ColorPanel1 = nullptr;
     QLineEdit *Edit1 = nullptr;

@@ -33,6 +33,7 @@ const QString Settings::kHardHelpUrl = QStringLiteral("HardHelpUrl");
 const QString Settings::kHomePageUrl = QStringLiteral("HomePageUrl");
 const QString Settings::kUpdateUrl = QStringLiteral("UpdateUrl");
 const QString Settings::kUpdatePublicKey = QStringLiteral("UpdatePublicKey");
+const QString Settings::kSoftStart = QStringLiteral("SoftStart");
 
 namespace {
 
@@ -77,8 +78,12 @@ const QHash<QString, QString> &defaults()
         const QStringList bauds = Settings::uartBaudKeys();
         for (int i = 0; i < bauds.size(); ++i)
             t.insert(bauds[i].toLower(), i == 3 ? QStringLiteral("256000") : QStringLiteral("9600"));
-        for (int n = 1; n <= Protocol::kChannels; ++n)
+        t.insert(Settings::kSoftStart.toLower(), QString::number(MotionGate::kSoftStartDefault));
+        for (int n = 1; n <= Protocol::kChannels; ++n) {
             t.insert(Settings::limitsKey(n).toLower(), PulseLimits::rangeText({}));
+            t.insert(Settings::trimKey(n).toLower(), QStringLiteral("0"));
+            t.insert(Settings::speedKey(n).toLower(), QStringLiteral("0"));
+        }
         for (const QString &k : Settings::ps2Keys() + Settings::nrfKeys())
             t.insert(k.toLower(), Protocol::defaultKeyCommand());
         return t;
@@ -101,6 +106,21 @@ QString Settings::colorKey(int channel)
 QString Settings::limitsKey(int channel)
 {
     return QStringLiteral("Servo%1.Limits").arg(channel);
+}
+
+QString Settings::trimKey(int channel)
+{
+    return QStringLiteral("Servo%1.Trim").arg(channel);
+}
+
+QString Settings::speedKey(int channel)
+{
+    return QStringLiteral("Servo%1.Speed").arg(channel);
+}
+
+QString Settings::nameKey(int channel)
+{
+    return QStringLiteral("Servo%1.Name").arg(channel);
 }
 
 PulseLimits::Range Settings::limits(int channel) const
@@ -150,10 +170,37 @@ bool Settings::setSplitterSizes(const QList<int> &sizes, const QString &key)
     return setValue(key, parts.join(QLatin1Char(',')));
 }
 
-void Settings::loadLimits(PulseLimits &limits) const
+ChannelSetup Settings::channelSetup(int channel) const
+{
+    ChannelSetup setup;
+    setup.limits = limits(channel);
+    setup.trim = value(trimKey(channel)).trimmed().toInt();
+    setup.speed = value(speedKey(channel)).trimmed().toInt();
+    setup.name = value(nameKey(channel)).trimmed();
+    return setup.held();
+}
+
+bool Settings::setChannelSetup(int channel, const ChannelSetup &given)
+{
+    const ChannelSetup setup = given.held();
+    return setValues({{limitsKey(channel), PulseLimits::rangeText(setup.limits)},
+                      {trimKey(channel), QString::number(setup.trim)},
+                      {speedKey(channel), QString::number(setup.speed)},
+                      {nameKey(channel), setup.name}});
+}
+
+int Settings::softStart() const
+{
+    bool ok = false;
+    const int ms = value(kSoftStart).trimmed().toInt(&ok);
+    return ok && ms >= 0 ? std::min(ms, MotionGate::kSoftStartMost) : MotionGate::kSoftStartDefault;
+}
+
+void Settings::loadSetups(MotionGate &gate) const
 {
     for (int n = 1; n <= Protocol::kChannels; ++n)
-        limits.setRange(n, this->limits(n));
+        gate.setSetup(n, channelSetup(n));
+    gate.setSoftStart(softStart());
 }
 
 QStringList Settings::ps2Keys()

@@ -2,7 +2,7 @@
 
 #include "configfile.h"
 
-#include "link/pulselimits.h"
+#include "link/motiongate.h"
 
 #include <QList>
 #include <QPair>
@@ -63,8 +63,15 @@ public:
     // unreadable value means 500..2500, which limits nothing.
     PulseLimits::Range limits(int channel) const;
     bool setLimits(int channel, PulseLimits::Range range);
-    // Every channel's limits as stored.
-    void loadLimits(PulseLimits &limits) const;
+    // A channel's whole setup: its limits, trim ("Servo" n ".Trim", microseconds),
+    // speed limit ("Servo" n ".Speed", microseconds per second, 0 for none) and name
+    // ("Servo" n ".Name"); unreadable numbers count as 0.
+    ChannelSetup channelSetup(int channel) const;
+    bool setChannelSetup(int channel, const ChannelSetup &setup);
+    // The full-travel time of the soft start in milliseconds, 0 for off.
+    int softStart() const;
+    // Every channel's setup and the soft start, as stored.
+    void loadSetups(MotionGate &gate) const;
 
     // The folder the file dialogs last used, when it still exists; else empty.
     QString lastFolder() const;
@@ -108,8 +115,13 @@ public:
     static const QString kUpdatePublicKey;
     // "Servo" + n + ".Color", n = 1..32
     static QString colorKey(int channel);
-    // "Servo" + n + ".Limits", n = 1..32
+    // "Servo" + n + ".Limits", ".Trim", ".Speed", ".Name", n = 1..32
     static QString limitsKey(int channel);
+    static QString trimKey(int channel);
+    static QString speedKey(int channel);
+    static QString nameKey(int channel);
+    // Milliseconds a first move after connecting may take for a full travel; 0: off.
+    static const QString kSoftStart;
     // The key-map keys: twelve "PS2_…" and "Nrf24L01" … "Nrf24L12"; "Baud1" … "Baud4".
     static QStringList ps2Keys();
     static QStringList nrfKeys();

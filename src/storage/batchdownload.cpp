@@ -133,11 +133,13 @@ void BatchDownload::TimerDownNextFileTimer()
     }
     // The size announced is the size of what was read, so the header and the blocks
     // agree even if the file changes on disk meanwhile.
-    const QByteArray data = file.readAll();
+    QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         fail(row, Failure::CannotRead, file.errorString());
         return;
     }
+    if (m_link.stored)
+        data = m_link.stored(name, data);
     emit fileStarted(row, data.size());
 
     UpFileData = splitBlocks(data);

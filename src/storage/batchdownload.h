@@ -39,6 +39,8 @@ public:
         std::function<bool(const QByteArray &bytes)> sendBytes; // file blocks, unchanged
         // Whether the open link carries this text unchanged; absent means it does.
         std::function<bool(const QString &text)> carriesText;
+        // The file's data as the board is to store it (the motion gate); absent: as read.
+        std::function<QByteArray(const QString &name, const QByteArray &data)> stored;
     };
 
     enum class Failure

@@ -56,7 +56,7 @@ void ListDownload::nextRow()
     const int row = m_state.Downhang;
     if (n > 0 && row < n) {
         // The row goes out first, so the board works on it while the window shows it.
-        emit send(Protocol::endLine(m_row(row)));
+        emit send(Protocol::endLine(m_row(row)), row);
         emit rowSending(row);
         const int percent = int(qint64(row) * 100 / n);
         if (percent != m_lastPercent) {

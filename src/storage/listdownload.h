@@ -93,7 +93,8 @@ public:
     static constexpr int kAfterStoredMs = 300;
 
 signals:
-    void send(const QString &text);
+    // row: the list row the text carries, or -1 for a command of the transfer itself.
+    void send(const QString &text, int row = -1);
     // True from the start until the transfer has ended, whichever way.
     void busyChanged(bool busy);
     // The receive timer's pace: 1 ms while rows stream, 80 ms otherwise.

@@ -61,7 +61,10 @@ StorageFeature::StorageFeature(FeatureHost &host, EditorFeature &editor, QObject
     , m_editor(editor)
     , m_batch(BatchDownload::Link{[this](const QString &text) { m_host.link().SendData(text); },
                                   [this](const QByteArray &bytes) { return m_host.link().sendBytes(bytes); },
-                                  [this](const QString &text) { return m_host.link().carriesText(text); }})
+                                  [this](const QString &text) { return m_host.link().carriesText(text); },
+                                  [this](const QString &name, const QByteArray &data) {
+                                      return m_host.link().gateStoredFile(name, data);
+                                  }})
 {
     m_requests = new BoardFileRequests(
         host.link().state(), [this] { return m_host.link().replyWaits(); }, this);
@@ -185,7 +188,7 @@ void StorageFeature::connectDownload()
     // The download: the list is read-only and Download disabled until it ends.
     m_download = new ListDownload(
         link.state(), [list] { return list->count(); }, [list](int row) { return list->line(row); }, this);
-    connect(m_download, &ListDownload::send, &link, &BoardLink::SendData);
+    connect(m_download, &ListDownload::send, &link, &BoardLink::sendTransfer);
     connect(m_download, &ListDownload::busyChanged, this, [this, list, btndown](bool busy) {
         list->setReadOnly(busy);
         btndown->setEnabled(!busy);

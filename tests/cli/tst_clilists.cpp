@@ -1,6 +1,6 @@
 // The list files as the tool reads, writes and checks them, with config.ini's panel.
 #include "cli/clilists.h"
-#include "link/pulselimits.h"
+#include "link/motiongate.h"
 #include "settings/settings.h"
 
 #include <QFile>
@@ -35,10 +35,10 @@ private slots:
         QFETCH(QStringList, args);
         CliLists::Pulses refs{};
         refs.fill(1500);
-        PulseLimits limits;
-        limits.setRange(1, {800, 2200});
-        limits.setReferenceSource([&refs](int channel) { return refs[std::size_t(channel)]; });
-        const QList<CliLists::Finding> findings = CliLists::check({line}, limits, refs);
+        MotionGate gate;
+        gate.limits().setRange(1, {800, 2200});
+        gate.limits().setReferenceSource([&refs](int channel) { return refs[std::size_t(channel)]; });
+        const QList<CliLists::Finding> findings = CliLists::check({line}, gate, refs);
         if (key.isEmpty()) {
             QVERIFY(findings.isEmpty());
             return;

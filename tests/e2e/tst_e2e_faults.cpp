@@ -136,7 +136,7 @@ struct Rig
         const QByteArray list = BoardFileList::stored({{QStringLiteral("3.txt"), kStoredFile.size()},
                                                        {QStringLiteral("conf"), 100}})
                                     .toUtf8();
-        probe = std::make_unique<WindowProbe>("[Config]\nLang=English\nFileList=" + list + "\n");
+        probe = std::make_unique<WindowProbe>("[Config]\nLang=English\nSoftStart=0\nFileList=" + list + "\n");
         QStringList open{"--connect", pty ? sim->ptyPath() : sim->tcpUrl()};
         if (pty)
             open << "--baud" << "115200";

@@ -99,7 +99,7 @@ private slots:
             fillStorage(storage.path());
             BoardSim sim({QStringLiteral("--storage"), storage.path(), QStringLiteral("--model"), QStringLiteral("uart")});
             QVERIFY(sim.start(true, false));
-            WindowProbe probe;
+            WindowProbe probe("[Config]\nLang=English\n"); // the tool's defaults, soft start on
             Tmain *w = probe.openConnected(sim.tcpUrl());
             QVERIFY(w);
             if (operation == QLatin1StringView("download")) {

@@ -25,7 +25,8 @@ struct WindowProbe
     QTemporaryDir dir;
     std::unique_ptr<Tmain> window;
 
-    explicit WindowProbe(const QByteArray &configIni = "[Config]\nLang=English\n")
+    // The soft start is off unless a test turns it on: the others look at exact commands.
+    explicit WindowProbe(const QByteArray &configIni = "[Config]\nLang=English\nSoftStart=0\n")
     {
         if (!configIni.isEmpty()) {
             QFile f(dir.filePath(QStringLiteral("config.ini")));

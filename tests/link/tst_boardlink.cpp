@@ -177,6 +177,51 @@ private slots:
         QCOMPARE(expired.at(0).at(0).value<ReplyWatchdog::Cause>(), ReplyWatchdog::Cause::LinkLost);
         QCOMPARE(missing.size(), 1); // a closed link is no silent board
     }
+
+    // Soft start on the real link: after it opens, and again after the board announces
+    // a restart with an identity nobody asked for; a read-back makes a place known.
+    void softStartAfterConnectAndRestart()
+    {
+        QTcpServer board;
+        QVERIFY(board.listen(QHostAddress::LocalHost));
+        QPointer<QTcpSocket> peer;
+        connect(&board, &QTcpServer::newConnection, this, [&] { peer = board.nextPendingConnection(); });
+        BoardLink link;
+        QSignalSpy identity(&link, &BoardLink::identityChanged);
+        link.links().connectTcp(QStringLiteral("127.0.0.1"), board.serverPort());
+        QTRY_VERIFY(link.isOpen() && peer);
+        QByteArray heard;
+        const auto hears = [&](const QByteArray &line) {
+            return QTest::qWaitFor([&] {
+                heard += peer->readAll();
+                const qsizetype at = heard.indexOf(line + "\r\n");
+                if (at < 0)
+                    return false;
+                heard.remove(0, at + line.size() + 2);
+                return true;
+            });
+        };
+        QVERIFY(QTest::qWaitFor([&] { return (heard += peer->readAll()).contains("#Veri+"); }));
+        peer->write("#Veri+UART+OK+V2240101\r\n"); // the answer to the query
+        QTRY_COMPARE(identity.size(), 1);
+        heard.clear();
+
+        link.SendData(QStringLiteral("#5P1500T100\r\n"));
+        QVERIFY(hears("#5P1500T1500"));
+        link.SendData(QStringLiteral("#5P1500T100\r\n"));
+        QVERIFY(hears("#5P1500T100"));
+
+        peer->write("#Veri+UART+OK+V2240101\r\n"); // the board restarted
+        QTRY_COMPARE(identity.size(), 2);
+        link.SendData(QStringLiteral("#5P1500T100\r\n"));
+        QVERIFY(hears("#5P1500T1500"));
+
+        peer->write("#Veri+UART+OK+V2240101\r\n");
+        QTRY_COMPARE(identity.size(), 3);
+        link.positionsReported(QStringLiteral("PWMR#005P1500"));
+        link.SendData(QStringLiteral("#5P1500T100\r\n"));
+        QVERIFY(hears("#5P1500T100"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBoardLink)

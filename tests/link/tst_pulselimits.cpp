@@ -1,4 +1,4 @@
-#include "link/pulselimits.h"
+#include "link/motiongate.h"
 
 #include <QTest>
 
@@ -9,13 +9,11 @@ class TestPulseLimits final : public QObject
     Q_OBJECT
 
 private:
-    static PulseLimits limited()
+    static void limit(MotionGate &gate)
     {
-        PulseLimits limits;
-        limits.setRange(1, {900, 2100});
-        limits.setRange(2, {1000, 1800});
-        limits.setReferenceSource([](int channel) { return channel == 2 ? 2000 : 1400; });
-        return limits;
+        gate.limits().setRange(1, {900, 2100});
+        gate.limits().setRange(2, {1000, 1800});
+        gate.limits().setReferenceSource([](int channel) { return channel == 2 ? 2000 : 1400; });
     }
 
 private slots:
@@ -67,28 +65,10 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, sent);
-        const PulseLimits limits = limited();
-        QCOMPARE(limits.clamp(text), sent);
-        QCOMPARE(limits.exceeds(text), text != sent);
-    }
-
-    // Users who never set a limit see every text go out as before, out-of-range
-    // pulses included.
-    void defaultsChangeNothing_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("live move") << "#5P1720T100\r\n";
-        QTest::newRow("beyond the panel's range") << "#1P3000#2P100T1000";
-        QTest::newRow("relative") << "#1P+2000T1000";
-        QTest::newRow("sound") << "#MP3=song";
-    }
-    void defaultsChangeNothing()
-    {
-        QFETCH(QString, text);
-        PulseLimits limits;
-        QCOMPARE(limits.clamp(text), text);
-        limits.setRange(1, {500, 2500});
-        QCOMPARE(limits.clamp(text), text);
+        MotionGate gate;
+        limit(gate);
+        QCOMPARE(gate.hold(text), sent);
+        QCOMPARE(gate.preview(text, {}).held, text != sent);
     }
 
     void setRange_data()

@@ -81,13 +81,38 @@ private slots:
         QTEST(s.limits(7).minimum, "minimum");
         QTEST(s.limits(7).maximum, "maximum");
         QCOMPARE(s.limits(8), PulseLimits::Range{});
-        PulseLimits limits;
-        s.loadLimits(limits);
-        QCOMPARE(limits.range(7), s.limits(7));
+        MotionGate gate;
+        s.loadSetups(gate);
+        QCOMPARE(gate.limits().range(7), s.limits(7));
 
         QVERIFY(s.setLimits(9, {700, 2300}));
         QVERIFY(readAll(path).contains("Servo9.Limits=700-2300"));
         QCOMPARE(Settings(path).limits(9), (PulseLimits::Range{700, 2300}));
+    }
+
+    // Trim and speed are held to what the dialog offers; junk reads as none; a name
+    // survives the file; the soft start falls back to its default when unreadable.
+    void channelSetups()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config.ini"));
+        writeAll(path, "[Config]\r\nServo3.Trim=-900\r\nServo3.Speed=abc\r\nServo4.Speed=250\r\n"
+                       "SoftStart=-5\r\n");
+        Settings s(path);
+        QCOMPARE(s.channelSetup(3).trim, -ChannelSetup::kTrimMost);
+        QCOMPARE(s.channelSetup(3).speed, 0);
+        QCOMPARE(s.channelSetup(4).speed, 250);
+        QCOMPARE(s.softStart(), MotionGate::kSoftStartDefault);
+        QCOMPARE(s.channelSetup(5), ChannelSetup{});
+
+        const ChannelSetup knee{{800, 2200}, 40, 900, QStringLiteral("L knee")};
+        QVERIFY(s.setChannelSetup(5, knee));
+        QVERIFY(s.setValue(Settings::kSoftStart, QStringLiteral("0")));
+        MotionGate gate;
+        Settings(path).loadSetups(gate);
+        QCOMPARE(gate.setup(5), knee);
+        QCOMPARE(gate.softStart(), 0);
+        QVERIFY(readAll(path).contains("Servo5.Limits=800-2200"));
     }
 
     // The divider's place: two sensible heights, or nothing, which leaves the divider

@@ -37,7 +37,8 @@ struct Wire
                     blocks << b;
                     return true;
                 },
-                [this](const QString &) { return carries; }};
+                [this](const QString &) { return carries; },
+                {}};
     }
     QByteArray joined() const
     {

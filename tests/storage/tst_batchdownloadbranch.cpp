@@ -93,6 +93,7 @@ private slots:
                                 ++sent;
                                 return true;
                             },
+                            {},
                             {}});
         upload.setFiles({path});
         if (transfer != QLatin1StringView("idle")) {

@@ -29,6 +29,7 @@ struct FakeHost
                                                    bytes += b;
                                                    return true;
                                                },
+                                               {},
                                                {}}};
 
     FakeHost()

@@ -35,7 +35,7 @@ class TestTimelineWindow final : public QObject
     std::unique_ptr<BoardSim> m_sim;
     std::unique_ptr<WindowProbe> m_probe;
 
-    Tmain *connected(const QByteArray &ini = "[Config]\r\nLang=English\r\n")
+    Tmain *connected(const QByteArray &ini = "[Config]\r\nLang=English\r\nSoftStart=0\r\n")
     {
         m_sim = std::make_unique<BoardSim>(QStringList{QStringLiteral("--model"), QStringLiteral("uart")});
         if (!m_sim->start(true, false))
@@ -212,7 +212,7 @@ private slots:
 
     void mirrorAndSmoothAreOneStepAndDownloadAsRows()
     {
-        Tmain *w = connected("[Config]\r\nLang=English\r\nMirrorPairs=1-2:invert\r\n");
+        Tmain *w = connected("[Config]\r\nLang=English\r\nSoftStart=0\r\nMirrorPairs=1-2:invert\r\n");
         QVERIFY(w);
         const QStringList lines{"#1P1000#2P1500T100", "#1P2000#2P1200T400"};
         QVERIFY(showing(w, lines));
