@@ -82,6 +82,15 @@ inline std::vector<double> arrivals(const QString &timelog, const QStringList &l
 
 // Starts the simulated board on a free TCP port; its address, or empty after saying
 // why on stderr.
+// The benchmarks time the program's own work and look for the exact commands they
+// caused: the gentle first move after connecting (on by default) would lengthen them.
+inline void writeBenchConfig(const QString &dir)
+{
+    QFile f(dir + QStringLiteral("/config.ini"));
+    if (!f.exists() && f.open(QIODevice::WriteOnly))
+        f.write("[Config]\nSoftStart=0\n");
+}
+
 inline QString startSim(QProcess &sim, QStringList args)
 {
     args.prepend(QStringLiteral("0"));

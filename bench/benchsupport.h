@@ -31,6 +31,7 @@ namespace Bench {
 // null after saying why on stderr.
 inline std::unique_ptr<Tmain> connectedWindow(const QString &configDir, const QString &url)
 {
+    writeBenchConfig(configDir);
     auto window = std::make_unique<Tmain>(AppOptions::parse(
         {QStringLiteral("korvand"), QStringLiteral("--config-dir"), configDir, QStringLiteral("--connect"), url}));
     window->show();

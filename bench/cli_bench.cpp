@@ -42,6 +42,7 @@ int main(int argc, char *argv[])
                                               timelog, QStringLiteral("--timelog-monotonic")});
     if (url.isEmpty())
         return 1;
+    Bench::writeBenchConfig(dir.path());
     const QStringList common{QStringLiteral("--config-dir"), dir.path(), QStringLiteral("--connect"), url};
 
     // Process start to the command on the wire.
