@@ -1,5 +1,5 @@
 #include "app/appoptions.h"
-#include "app/signalcloser.h"
+#include "settings/signalcloser.h"
 #include "app/tmain.h"
 
 #include <QApplication>

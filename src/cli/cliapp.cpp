@@ -1,6 +1,6 @@
 #include "cliapp.h"
 
-#include "app/signalcloser.h"
+#include "settings/signalcloser.h"
 #include "cli/cliboard.h"
 #include "cli/clioffline.h"
 #include "cli/clioutput.h"
