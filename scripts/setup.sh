@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing on Debian 12, builds KORVAND, then starts it ("run") or
-# runs every test, in a plain build and again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then every fuzz target briefly ("test").
+# runs every test under AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz
+# target briefly ("test").
 set -euo pipefail
 
 mode=${1:-run}
@@ -43,26 +43,33 @@ run)
     exec build/bin/korvand "$@"
     ;;
 test)
-    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVAND_WERROR=ON
-    cmake --build build-test -j "$jobs"
-    ctest --test-dir build-test --output-on-failure -j "$jobs"
+    # Compiler caching speeds up repeated runs where ccache is installed; a fresh machine
+    # builds without it.
+    launcher=()
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
 
-    # What the package ships, from the build just made (no build of its own): the AppStream
-    # metadata and the manual pages, and the .deb under lintian where lintian is installed
-    # (scripts/build-deb.sh installs it and checks the Release package).
+    # One build serves every test: warnings are errors, and AddressSanitizer and
+    # UndefinedBehaviorSanitizer watch each test as it runs. Line tables are all the
+    # reports need, and they keep the build quick.
+    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+        -DKORVAND_WERROR=ON -DKORVAND_SANITIZE=ON "${launcher[@]}"
+    cmake --build build-test -j "$jobs"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+        LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir build-test --output-on-failure -j "$jobs"
+
+    # What the package ships: the AppStream metadata and the manual pages, and the .deb
+    # under lintian where lintian is installed (scripts/build-deb.sh installs it and
+    # checks the Release package).
     if command -v lintian >/dev/null; then
         (cd build-test && cpack -G DEB >/dev/null)
         bash scripts/check-package.sh "$(ls -t build-test/korvand_*.deb | head -n 1)"
     else
         bash scripts/check-package.sh
     fi
-
-    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVAND_SANITIZE=ON -DKORVAND_BENCH=OFF
-    cmake --build build-asan -j "$jobs"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-        LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
-        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
     # Every parser once more under the fuzzers: the tree's corpus and a fixed seed, so a tree
     # that passed keeps passing; exploring for new faults is scripts/fuzz.sh SECONDS.
