@@ -18,6 +18,7 @@ BoardLink::BoardLink(QObject *parent)
 
     connect(&m_links, &LinkManager::dataArrived, this, &BoardLink::scheduleRXdata);
     connect(&m_links, &LinkManager::sent, this, &BoardLink::sent);
+    connect(&m_links, &LinkManager::rowsPumped, this, &BoardLink::rowsPumped);
     m_donotsend.setOnHold([this] { m_links.dropLiveMove(); });
     m_gateReferences.fill(1500);
     // The identity query goes out 200 ms after any link opens; a link that closes first
@@ -85,6 +86,20 @@ bool BoardLink::sendTransfer(const QString &text, int row)
         return true;
     emit mustLink();
     return false;
+}
+
+bool BoardLink::startRowPump(const QStringList &rows)
+{
+    syncGate();
+    if (m_links.startRowPump(rows))
+        return true;
+    emit mustLink();
+    return false;
+}
+
+void BoardLink::stopRowPump()
+{
+    m_links.stopRowPump();
 }
 
 QByteArray BoardLink::gateStoredFile(const QString &name, const QByteArray &data) const

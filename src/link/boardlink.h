@@ -43,6 +43,10 @@ public:
     // A text of a list download: row 0, 1, … of the list is gated as a stored file's row
     // (the first one keeps its time), row -1 is a command sent as SendData does.
     bool sendTransfer(const QString &text, int row);
+    // A list download's rows, each answering the board's "A" on the link's thread;
+    // rowsPumped() tells how far it got. False (and mustLink) when no link is open.
+    bool startRowPump(const QStringList &rows);
+    void stopRowPump();
     // A file going into the board's storage as it should be stored: a command list
     // (".txt" text the serial code page carries) passes the gate as a file; anything
     // else stays as it is.
@@ -120,6 +124,7 @@ signals:
     // The emergency stop: end now whatever moves servos or streams into the board.
     void stopping();
     void sent(const QString &text);
+    void rowsPumped(int sent, int total);
     void received(const QString &chunk);
     void identityChanged(const BoardIdentity &identity);
     // The board stayed silent after the identity query.

@@ -61,6 +61,11 @@ void LinkEngine::init()
     m_connectDeadline->setInterval(kTcpConnectDeadline);
     connect(m_connectDeadline, &QTimer::timeout, this, &LinkEngine::onConnectDeadline);
 
+    m_pumpReport = new QTimer(this);
+    m_pumpReport->setSingleShot(true);
+    m_pumpReport->setInterval(kPumpReport);
+    connect(m_pumpReport, &QTimer::timeout, this, &LinkEngine::reportPumped);
+
     m_live = new LiveThrottle({[this] { return backlog(); },
                                [this](const QList<std::pair<int, int>> &pulses) { send(Protocol::livePose(pulses)); },
                                [this] {
@@ -108,6 +113,7 @@ void LinkEngine::openSerial(quint64 attempt, const QString &portName, qint32 bau
     const auto finish = [&](OpenError error, const QString &detail) {
         emit serialOpenFinished(attempt, portName, int(error), detail);
     };
+    stopRowPump();
     if (m_serial->isOpen())
         m_serial->close();
     m_live->clear();
@@ -148,6 +154,7 @@ void LinkEngine::closeSerial(quint64 attempt)
     if (attempt != 0 && attempt != m_session)
         return;
     m_live->clear();
+    stopRowPump();
     if (m_serial->isOpen())
         m_serial->close();
 }
@@ -163,6 +170,7 @@ void LinkEngine::onSerialError(QSerialPort::SerialPortError error)
         return;
     const QString name = m_serial->portName();
     m_live->clear();
+    stopRowPump();
     m_serial->close();
     m_serial->clearError();
     emit serialLost(m_session, name);
@@ -189,6 +197,7 @@ void LinkEngine::connectTcp(quint64 attempt, const QString &host, quint16 port)
     if (m_connecting || m_tcpUp || m_tcp->state() != QAbstractSocket::UnconnectedState)
         resetTcp();
     m_live->clear();
+    stopRowPump();
     m_connecting = true;
     m_connectAttempt = attempt;
     m_decoder.resetState();
@@ -237,6 +246,7 @@ void LinkEngine::onTcpDisconnected()
     readAvailable(); // the last words of a board that closed the connection
     m_tcpUp = false;
     m_live->clear();
+    stopRowPump();
     emit tcpLost(m_session);
 }
 
@@ -245,6 +255,7 @@ void LinkEngine::disconnectTcp()
     m_connecting = false;
     m_connectDeadline->stop();
     m_live->clear();
+    stopRowPump();
     resetTcp();
 }
 
@@ -253,6 +264,7 @@ void LinkEngine::shutdown()
     if (!m_serial)
         return;
     m_live->clear();
+    stopRowPump();
     m_connectDeadline->stop();
     m_connecting = false;
     if (m_serial->isOpen())
@@ -271,7 +283,51 @@ void LinkEngine::readAvailable()
         bytes = m_tcp->readAll();
     if (bytes.isEmpty())
         return;
-    emit received(m_session, m_decoder.decode(bytes), bytes.size());
+    const QString text = m_decoder.decode(bytes);
+    // The next row first: the board waits for it, the window does not.
+    if (!m_pumpRows.isEmpty() && !text.isEmpty() && text.back() == Protocol::kNextPiece)
+        pumpRow();
+    emit received(m_session, text, bytes.size());
+}
+
+void LinkEngine::startRowPump(quint64 pump, const QStringList &rows)
+{
+    stopRowPump();
+    m_pump = pump;
+    m_pumpRows = rows;
+}
+
+void LinkEngine::stopRowPump()
+{
+    m_pumpRows.clear();
+    m_pumped = 0;
+    if (m_pumpReport)
+        m_pumpReport->stop();
+}
+
+void LinkEngine::pumpRow()
+{
+    const int row = m_pumped++;
+    const int total = int(m_pumpRows.size());
+    sendFileRow(m_pumpRows.at(row), row == 0);
+    if (m_pumped >= total) {
+        m_pumpRows.clear();
+        m_pumped = 0;
+        m_pumpReport->stop();
+        emit rowsPumped(m_pump, total, total);
+        return;
+    }
+    // Every row told would cost the window a turn of its loop per row.
+    if (row == 0)
+        emit rowsPumped(m_pump, 1, total);
+    else if (!m_pumpReport->isActive())
+        m_pumpReport->start();
+}
+
+void LinkEngine::reportPumped()
+{
+    if (!m_pumpRows.isEmpty())
+        emit rowsPumped(m_pump, m_pumped, int(m_pumpRows.size()));
 }
 
 bool LinkEngine::send(const QString &original)

@@ -43,6 +43,7 @@ public:
     using References = std::array<int, PulseLimits::kChannels + 1>;
 
     static constexpr std::chrono::milliseconds kTcpConnectDeadline{500};
+    static constexpr std::chrono::milliseconds kPumpReport{10};
 
     explicit LinkEngine(QObject *parent = nullptr);
     ~LinkEngine() override;
@@ -95,6 +96,11 @@ public:
     void positionsKnown(const QList<std::pair<int, int>> &pulses);
     void setReferences(const References &references) { m_references = references; }
     void setEchoSent(bool on) { m_echoSent = on; }
+    // A list download's rows (line ends included), each sent as a file row when a read
+    // ends with the board's "A": answered here, so a busy window never slows the
+    // transfer. pump numbers the run for rowsPumped(). Link changes end it.
+    void startRowPump(quint64 pump, const QStringList &rows);
+    void stopRowPump();
     // Closes every link without a word: the program ends.
     void shutdown();
 
@@ -107,6 +113,9 @@ signals:
     void received(quint64 session, const QString &chunk, qint64 bytes);
     void bytesSent(qint64 count);
     void sent(const QString &text);
+    // sent rows of total have gone out: told for the first and the last row at once,
+    // for the others at most every kPumpReport.
+    void rowsPumped(quint64 pump, int sent, int total);
 
 private:
     void onSerialError(QSerialPort::SerialPortError error);
@@ -118,6 +127,8 @@ private:
     void resetTcp();
     void readAvailable();
     bool write(const QByteArray &bytes);
+    void pumpRow();
+    void reportPumped();
     // How long the bytes written but not yet on the wire still need.
     std::chrono::microseconds backlog() const;
 
@@ -139,5 +150,9 @@ private:
     MotionGate m_gate;
     References m_references{};
     QElapsedTimer m_clock;
+    QStringList m_pumpRows;
+    quint64 m_pump = 0;
+    int m_pumped = 0;
+    QTimer *m_pumpReport = nullptr;
     std::atomic<TimingPriority> m_timingPriority{TimingPriority::Normal};
 };

@@ -17,6 +17,10 @@ LinkManager::LinkManager(QObject *parent)
     connect(m_engine, &LinkEngine::received, this, &LinkManager::onReceived);
     connect(m_engine, &LinkEngine::bytesSent, this, &LinkManager::bytesSent);
     connect(m_engine, &LinkEngine::sent, this, &LinkManager::sent);
+    connect(m_engine, &LinkEngine::rowsPumped, this, [this](quint64 pump, int sent, int total) {
+        if (pump == m_pump)
+            emit rowsPumped(sent, total);
+    });
     // The link's timing must not lose to the window's painting.
     m_thread->start(QThread::TimeCriticalPriority);
     LinkEngine *engine = m_engine;
@@ -198,6 +202,23 @@ bool LinkManager::livePose(const QList<std::pair<int, int>> &pulses)
     LinkEngine *engine = m_engine;
     post([engine, pulses] { engine->livePose(pulses); });
     return true;
+}
+
+bool LinkManager::startRowPump(const QStringList &rows)
+{
+    if (!isOpen())
+        return false;
+    const quint64 pump = ++m_pump;
+    LinkEngine *engine = m_engine;
+    post([engine, pump, rows] { engine->startRowPump(pump, rows); });
+    return true;
+}
+
+void LinkManager::stopRowPump()
+{
+    ++m_pump;
+    LinkEngine *engine = m_engine;
+    post([engine] { engine->stopRowPump(); });
 }
 
 void LinkManager::dropLiveMove()

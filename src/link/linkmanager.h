@@ -58,6 +58,10 @@ public:
     bool liveMove(int channel, int pulse);
     // Several channels in one live move, paced like a slider.
     bool livePose(const QList<std::pair<int, int>> &pulses);
+    // A list download's rows, answered on the engine's thread as the board asks for
+    // them (see LinkEngine::startRowPump); rowsPumped() tells how far it got.
+    bool startRowPump(const QStringList &rows);
+    void stopRowPump();
     // Drops the live move that waits for its tick, if any.
     void dropLiveMove();
     // Live moves have been posted that have neither gone out nor been dropped yet.
@@ -88,6 +92,7 @@ signals:
     void bytesSent(qint64 count);
     // A text as it went to the engine's wire, after the motion gate.
     void sent(const QString &text);
+    void rowsPumped(int sent, int total);
 
 private:
     void onSerialOpenFinished(quint64 attempt, const QString &portName, int error, const QString &detail);
@@ -108,5 +113,6 @@ private:
     bool m_connecting = false;
     bool m_tcpUp = false;
     QString m_received;
+    quint64 m_pump = 0; // the row pump running now; news of an older one is stale
     std::atomic<int> m_livePending{0};
 };

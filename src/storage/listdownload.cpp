@@ -36,6 +36,15 @@ void ListDownload::start(const QStringList &boardFiles)
     m_late = Late::None;
     m_naming = false;
     m_filesAtStart = boardFiles;
+    m_pumping = bool(m_pump.start);
+    if (m_pumping) {
+        QStringList rows;
+        m_pumpTotal = m_rowCount();
+        rows.reserve(m_pumpTotal);
+        for (int i = 0; i < m_pumpTotal; ++i)
+            rows << Protocol::endLine(m_row(i));
+        m_pump.start(rows); // armed before the board can ask
+    }
     emit send(Protocol::downloadStart());
     m_state.DownStart = true;
     m_state.Downhang = 0;
@@ -50,6 +59,8 @@ void ListDownload::start(const QStringList &boardFiles)
 
 void ListDownload::nextRow()
 {
+    if (m_pumping)
+        return;
     setFastPace(true);
     m_phase = Phase::Streaming;
     const int n = m_rowCount();
@@ -57,28 +68,49 @@ void ListDownload::nextRow()
     if (n > 0 && row < n) {
         // The row goes out first, so the board works on it while the window shows it.
         emit send(Protocol::endLine(m_row(row)), row);
-        emit rowSending(row);
-        const int percent = int(qint64(row) * 100 / n);
-        if (percent != m_lastPercent) {
-            m_lastPercent = percent;
-            emit progress(percent);
-        }
-        // The 5 s run from this row on. Restarting the timer for every row would cost
-        // the stream its speed; the timer checks this stamp when it fires instead.
-        m_rowSent.start();
-        if (!downchaoshi.isActive())
-            downchaoshi.start(m_rowTimeoutMs);
+        rowSent(row, n);
     }
     ++m_state.Downhang;
     // ">=": a list that shrank under the transfer still ends it.
-    if (m_state.Downhang >= n) {
-        m_state.DownStart = false;
-        m_state.Downhang = 0;
-        m_phase = Phase::Ending;
-        Timerdownend.start();
-        downchaoshi.stop();
-        setFastPace(false);
+    if (m_state.Downhang >= n)
+        lastRowSent();
+}
+
+void ListDownload::rowsPumped(int sent)
+{
+    if (!m_pumping || (m_phase != Phase::Announced && m_phase != Phase::Streaming) || sent <= 0)
+        return;
+    m_phase = Phase::Streaming;
+    m_state.Downhang = sent;
+    rowSent(sent - 1, m_pumpTotal);
+    if (sent >= m_pumpTotal)
+        lastRowSent();
+}
+
+void ListDownload::rowSent(int row, int total)
+{
+    emit rowSending(row);
+    const int percent = int(qint64(row) * 100 / total);
+    if (percent != m_lastPercent) {
+        m_lastPercent = percent;
+        emit progress(percent);
     }
+    // The 5 s run from this row on. Restarting the timer for every row would cost
+    // the stream its speed; the timer checks this stamp when it fires instead.
+    m_rowSent.start();
+    if (!downchaoshi.isActive())
+        downchaoshi.start(m_rowTimeoutMs);
+}
+
+void ListDownload::lastRowSent()
+{
+    m_state.DownStart = false;
+    m_state.Downhang = 0;
+    m_pumping = false;
+    m_phase = Phase::Ending;
+    Timerdownend.start();
+    downchaoshi.stop();
+    setFastPace(false);
 }
 
 void ListDownload::TimerdownendTimer()
@@ -105,6 +137,7 @@ void ListDownload::giveUp()
     m_state.DownStart = false;
     m_state.Downhang = 0;
     stopTimers();
+    stopPump();
     setFastPace(false);
     emit progressReset();
     // The board ends the file on "#Stop" as after the last row; the list stays locked
@@ -143,6 +176,7 @@ void ListDownload::stored(const QString &number)
     const bool givenUp = m_phase == Phase::GivingUp || (m_phase == Phase::Idle && m_late == Late::Incomplete);
     m_late = Late::None;
     stopTimers();
+    stopPump();
     m_endWait.stop();
     m_state.DownStart = false;
     m_state.Downhang = 0;
@@ -234,6 +268,7 @@ void ListDownload::downchaoshiTimer()
 
 void ListDownload::endTimedOut()
 {
+    stopPump();
     m_state.DownStart = false;
     m_state.Downhang = 0;
     m_phase = Phase::Idle;
@@ -273,6 +308,14 @@ void ListDownload::abandon()
     }
     m_rowSent.invalidate();
     downchaoshiTimer();
+}
+
+void ListDownload::stopPump()
+{
+    if (!m_pumping)
+        return;
+    m_pumping = false;
+    m_pump.stop();
 }
 
 void ListDownload::stopTimers()

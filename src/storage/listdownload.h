@@ -36,7 +36,16 @@ public:
     };
     Q_ENUM(Phase)
 
-    // The rows are read from the list as they are sent.
+    // Where the rows can be answered on the link's own thread: start() hands them all
+    // over (line ends included) before "#Down", and the link reports back through
+    // rowsPumped(); stop() ends it before any "#Stop" goes out.
+    struct RowPump
+    {
+        std::function<void(const QStringList &rows)> start;
+        std::function<void()> stop;
+    };
+
+    // The rows are read from the list as they are sent, or all at the start with a pump.
     ListDownload(ReceiveState &state, std::function<int()> rowCount, std::function<QString(int)> row,
                  QObject *parent = nullptr);
 
@@ -44,8 +53,13 @@ public:
     // The names of the board's files as listed now tell later which file a transfer
     // given up left behind.
     void start(const QStringList &boardFiles = {});
-    // The board asked for the next row (its "A").
+    // With a pump the rows no longer wait for this side's turn: the list is read-only
+    // while a transfer runs, so the rows handed over at the start are the list's.
+    void setRowPump(RowPump pump) { m_pump = std::move(pump); }
+    // The board asked for the next row (its "A"); the pump answers it where there is one.
     void nextRow();
+    // The pump has sent this many of the transfer's total rows.
+    void rowsPumped(int sent);
     // The board confirmed with the number of stored rows.
     void stored(const QString &number);
     // Gives the transfer up the safe way: a board that may still take lines as rows is
@@ -136,8 +150,16 @@ private:
     void setBusy(bool busy);
     void setFastPace(bool fast);
     void stopTimers();
+    void stopPump();
+    // A row has gone out: progress, the row shown, the time-out's stamp.
+    void rowSent(int row, int total);
+    // The last row has gone out: "#Stop" follows after the end delay.
+    void lastRowSent();
 
     ReceiveState &m_state;
+    RowPump m_pump;
+    int m_pumpTotal = 0;      // the rows handed to the pump
+    bool m_pumping = false;
     std::function<int()> m_rowCount;
     std::function<QString(int)> m_row;
     Phase m_phase = Phase::Idle;

@@ -189,6 +189,11 @@ void StorageFeature::connectDownload()
     m_download = new ListDownload(
         link.state(), [list] { return list->count(); }, [list](int row) { return list->line(row); }, this);
     connect(m_download, &ListDownload::send, &link, &BoardLink::sendTransfer);
+    // The rows answer the board's "A" on the link's thread: the window's painting (the
+    // list's selection, the timeline) never holds up the transfer.
+    m_download->setRowPump({[&link](const QStringList &rows) { link.startRowPump(rows); },
+                            [&link] { link.stopRowPump(); }});
+    connect(&link, &BoardLink::rowsPumped, m_download, [this](int sent, int) { m_download->rowsPumped(sent); });
     connect(m_download, &ListDownload::busyChanged, this, [this, list, btndown](bool busy) {
         list->setReadOnly(busy);
         btndown->setEnabled(!busy);

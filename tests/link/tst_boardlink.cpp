@@ -178,6 +178,54 @@ private slots:
         QCOMPARE(missing.size(), 1); // a closed link is no silent board
     }
 
+    // A list download's rows answer the board's "A" on the link's thread: one row for
+    // each read that ends with it, nothing after the last row or once stopped, and the
+    // window hears how far it got.
+    void rowPumpAnswersEachRequest()
+    {
+        QTcpServer board;
+        QVERIFY(board.listen(QHostAddress::LocalHost));
+        QPointer<QTcpSocket> peer;
+        connect(&board, &QTcpServer::newConnection, this, [&] { peer = board.nextPendingConnection(); });
+        BoardLink link;
+        link.links().connectTcp(QStringLiteral("127.0.0.1"), board.serverPort());
+        QTRY_VERIFY(link.isOpen() && peer);
+        QByteArray got;
+        QTRY_VERIFY((got += peer->readAll()).endsWith("\r\n")); // the identity query
+        got.clear();
+        QSignalSpy pumped(&link, &BoardLink::rowsPumped);
+        QSignalSpy heard(&link, &BoardLink::received);
+        // The window hears a reply after the link's thread has answered it: a mark sent
+        // then comes behind the row the reply asked for, if any.
+        const auto ask = [&](const QByteArray &reply, const QByteArray &mark) {
+            const qsizetype before = heard.size();
+            peer->write(reply);
+            peer->flush();
+            if (!QTest::qWaitFor([&] { return heard.size() > before; }))
+                return false;
+            link.SendData(QString::fromLatin1(mark));
+            return QTest::qWaitFor([&] { return (got += peer->readAll()).endsWith(mark); });
+        };
+
+        QVERIFY(link.startRowPump({"#1P1500T100\r\n", "#2P1600T100\r\n", "#3P1700T100\r\n"}));
+        QVERIFY(ask("A", "#M1\r\n"));
+        QVERIFY(ask("#Down+A", "#M2\r\n"));
+        QVERIFY(ask("A\r\n", "#M3\r\n")); // ends with a line end: no request
+        QVERIFY(ask("A", "#M4\r\n"));
+        QVERIFY(ask("A", "#M5\r\n")); // every row has gone
+        QCOMPARE(got, QByteArray("#1P1500T100\r\n#M1\r\n#2P1600T100\r\n#M2\r\n#M3\r\n#3P1700T100\r\n#M4\r\n#M5\r\n"));
+        QTRY_VERIFY(!pumped.isEmpty() && pumped.last().at(0).toInt() == 3);
+        QCOMPARE(pumped.first(), (QList<QVariant>{1, 3}));
+        QCOMPARE(pumped.last(), (QList<QVariant>{3, 3}));
+
+        got.clear();
+        QVERIFY(link.startRowPump({"#4P1500T100\r\n", "#5P1500T100\r\n"}));
+        QVERIFY(ask("A", "#M6\r\n"));
+        link.stopRowPump();
+        QVERIFY(ask("A", "#M7\r\n"));
+        QCOMPARE(got, QByteArray("#4P1500T100\r\n#M6\r\n#M7\r\n"));
+    }
+
     // Soft start on the real link: after it opens, and again after the board announces
     // a restart with an identity nobody asked for; a read-back makes a place known.
     void softStartAfterConnectAndRestart()

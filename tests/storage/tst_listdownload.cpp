@@ -90,6 +90,60 @@ private slots:
         QVERIFY(!f.download.busy());
     }
 
+    // With a pump the rows are handed over whole before "#Down" and this side keeps the
+    // books from its reports; every early end stops the pump before "#Stop" goes out.
+    void pumpedRows_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QStringList>("tail"); // what follows the rows' reports
+        QTest::newRow("drained") << "drained" << QStringList{"#Stop\r\n"};
+        QTest::newRow("stopped by the user") << "endNow" << QStringList{"pump stop", "#Stop\r\n"};
+        QTest::newRow("board confirms early") << "stored" << QStringList{"pump stop"};
+        QTest::newRow("link lost") << "linkLost" << QStringList{"pump stop"};
+    }
+    void pumpedRows()
+    {
+        QFETCH(QString, end);
+        QFETCH(QStringList, tail);
+        Fixture f;
+        f.rows = {"#1P1500T100", "#1P1600T100", "#1P1700T100", "#1P1800T100"};
+        QStringList log;
+        f.download.setRowPump({[&](const QStringList &rows) { log << "pump " + rows.join(u'|'); },
+                               [&] { log << "pump stop"; }});
+        connect(&f.download, &ListDownload::send, this, [&](const QString &text) { log << text; });
+        QSignalSpy shown(&f.download, &ListDownload::rowSending);
+        f.download.start();
+        QCOMPARE(log, (QStringList{"pump #1P1500T100\r\n|#1P1600T100\r\n|#1P1700T100\r\n|#1P1800T100\r\n",
+                                   "#Down\r\n"}));
+        log.clear();
+        f.download.nextRow(); // the pump answered this "A" already
+        QVERIFY(log.isEmpty());
+        f.download.rowsPumped(1);
+        f.download.rowsPumped(3);
+        QCOMPARE(f.download.phase(), ListDownload::Phase::Streaming);
+        QVERIFY(f.state.DownStart && f.download.holdsLiveSends());
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(1).at(0).toInt(), 2);
+        QCOMPARE(f.percents(), (QList<int>{0, 0, 50}));
+        QCOMPARE(f.pace.size(), 0); // the window's receive pace has no part in it
+
+        if (end == "drained") {
+            f.download.rowsPumped(4);
+            QCOMPARE(f.download.phase(), ListDownload::Phase::Ending);
+            QTRY_COMPARE(f.download.phase(), ListDownload::Phase::Confirming);
+        } else if (end == "endNow") {
+            f.download.endNow();
+            QVERIFY(f.download.endedByUser());
+        } else if (end == "stored") {
+            f.download.stored(QStringLiteral("3"));
+        } else {
+            f.download.linkLost();
+        }
+        f.download.rowsPumped(4); // a late report changes nothing
+        QCOMPARE(log, tail);
+        QVERIFY(!f.state.DownStart);
+    }
+
     void everyEndGivesTheListBack_data()
     {
         QTest::addColumn<int>("rowsAnswered");
