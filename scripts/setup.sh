@@ -52,9 +52,9 @@ test)
 
     # One build serves every test: warnings are errors, and AddressSanitizer and
     # UndefinedBehaviorSanitizer watch each test as it runs. Line tables are all the
-    # reports need, and they keep the build quick.
+    # reports need; they and a unity build keep a two-core machine's build short.
     cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-        -DKORVAND_WERROR=ON -DKORVAND_SANITIZE=ON "${launcher[@]}"
+        -DCMAKE_UNITY_BUILD=ON -DKORVAND_WERROR=ON -DKORVAND_SANITIZE=ON "${launcher[@]}"
     cmake --build build-test -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
         LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \

@@ -52,7 +52,7 @@ QByteArray RobotProfile::toText() const
 }
 
 namespace {
-std::optional<int> wholeNumber(const QString &text, int lowest, int highest)
+std::optional<int> numberWithin(const QString &text, int lowest, int highest)
 {
     bool ok = false;
     const int n = text.toInt(&ok);
@@ -112,13 +112,13 @@ std::optional<RobotProfile> RobotProfile::fromText(const QByteArray &bytes, QStr
             s.limits = *range;
         }
         if (const QString v = values.value(key(Settings::trimKey(n))); !v.isEmpty()) {
-            const std::optional<int> trim = wholeNumber(v, -ChannelSetup::kTrimMost, ChannelSetup::kTrimMost);
+            const std::optional<int> trim = numberWithin(v, -ChannelSetup::kTrimMost, ChannelSetup::kTrimMost);
             if (!trim)
                 return refuse(QStringLiteral("%1=%2").arg(Settings::trimKey(n), v));
             s.trim = *trim;
         }
         if (const QString v = values.value(key(Settings::speedKey(n))); !v.isEmpty()) {
-            const std::optional<int> speed = wholeNumber(v, 0, ChannelSetup::kSpeedMost);
+            const std::optional<int> speed = numberWithin(v, 0, ChannelSetup::kSpeedMost);
             if (!speed)
                 return refuse(QStringLiteral("%1=%2").arg(Settings::speedKey(n), v));
             s.speed = *speed;

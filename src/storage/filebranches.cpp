@@ -6,7 +6,6 @@
 #include <chrono>
 
 namespace {
-constexpr QLatin1StringView kLineEnd = Protocol::kLineEnd;
 constexpr QLatin1StringView kStart = Protocol::kBlockStart;
 constexpr QLatin1StringView kEnd = Protocol::kBlockEnd;
 } // namespace
@@ -63,13 +62,13 @@ ReplyBranch::Flow FileReadBranch::run(ReceiveState &state)
 
     // Only the first "#Start" line opens the file: the same text further on is content.
     if (const qsizetype start = m_opened ? -1 : text.indexOf(kStart); start >= 0) {
-        const qsizetype end = text.indexOf(kLineEnd, start);
+        const qsizetype end = text.indexOf(Protocol::kLineEnd, start);
         if (end >= 0) {
             m_opened = true;
             if (m_hooks.started)
                 m_hooks.started();
             // What came before "#Start" is not part of the file.
-            text.remove(0, end + kLineEnd.size());
+            text.remove(0, end + Protocol::kLineEnd.size());
         }
     }
     if (const qsizetype end = text.indexOf(kEnd); end >= 0) {
@@ -77,8 +76,8 @@ ReplyBranch::Flow FileReadBranch::run(ReceiveState &state)
         m_active = false;
         const QStringList lines = splitLines(text.left(end));
         // What follows the "#End" line is the board's next reply, left to the later tests.
-        const qsizetype lineEnd = text.indexOf(kLineEnd, end);
-        text.remove(0, lineEnd < 0 ? text.size() : lineEnd + kLineEnd.size());
+        const qsizetype lineEnd = text.indexOf(Protocol::kLineEnd, end);
+        text.remove(0, lineEnd < 0 ? text.size() : lineEnd + Protocol::kLineEnd.size());
         if (m_hooks.read)
             m_hooks.read(lines);
         return Flow::Continue;
@@ -137,13 +136,13 @@ ReplyBranch::Flow FileListLineBranch::run(ReceiveState &state)
         line = text.mid(from);
         // What shares the list's line before it is the cut end of another reply: it goes
         // with the line. Whole lines before it stay for their branches.
-        const qsizetype lineStart = text.lastIndexOf(kLineEnd, from);
-        text.truncate(lineStart < 0 ? 0 : lineStart + kLineEnd.size());
+        const qsizetype lineStart = text.lastIndexOf(Protocol::kLineEnd, from);
+        text.truncate(lineStart < 0 ? 0 : lineStart + Protocol::kLineEnd.size());
     } else {
         line += text;
         text.clear();
     }
-    const qsizetype end = line.indexOf(kLineEnd);
+    const qsizetype end = line.indexOf(Protocol::kLineEnd);
     if (end < 0) {
         if (line.size() > kMaxLine) {
             line.clear();
@@ -151,8 +150,8 @@ ReplyBranch::Flow FileListLineBranch::run(ReceiveState &state)
         }
         return Flow::Continue;
     }
-    text += line.sliced(end + kLineEnd.size());
-    const QString list = line.left(end + kLineEnd.size());
+    text += line.sliced(end + Protocol::kLineEnd.size());
+    const QString list = line.left(end + Protocol::kLineEnd.size());
     line.clear();
     state.readfilelist = false;
     m_listed(list);

@@ -14,11 +14,11 @@
 #include <algorithm>
 
 namespace {
-constexpr QSize kPanel{380, 190};
+constexpr QSize kSmoothPanel{380, 190};
 } // namespace
 
 TsvFormSmooth::TsvFormSmooth(MessageLayer *layer, const QStringList &easings)
-    : DialogFrame(layer, QStringLiteral("TsvFormSmooth"), Look{kPanel, 0.1, true, 20, Qt::black, Qt::white})
+    : DialogFrame(layer, QStringLiteral("TsvFormSmooth"), Look{kSmoothPanel, 0.1, true, 20, Qt::black, Qt::white})
 {
     setStyleSheet(QString::fromLatin1(kDialogButtonStyle));
     auto *grid = new QGridLayout(pDialogs);

@@ -9,7 +9,7 @@ namespace {
 constexpr QSize kBoxSize(385, 418);
 constexpr qreal kFrameOpacity = 0.7;
 
-const char *kStyleSheet = R"(
+const char *kChooserStyle = R"(
 QLabel#Label16 { color: #a5d8ff; font-size: 16pt; }
 QPushButton {
     font-size: 16pt; color: #0b3a4a;
@@ -28,7 +28,7 @@ TsvFormChooselang::TsvFormChooselang(MessageLayer *layer, ChosenProc chosen)
                   Look{kBoxSize, 0.1 * kFrameOpacity, false, 20, Qt::black, QColor::fromRgba(0xDC065B79)})
     , m_chosen(std::move(chosen))
 {
-    setStyleSheet(QString::fromLatin1(kStyleSheet));
+    setStyleSheet(QString::fromLatin1(kChooserStyle));
     pMsgBackGround->setObjectName(QStringLiteral("Rectangle2"));
 
     Label16 = new QLabel(QStringLiteral("请选择语言（Choose Language）"), pDialogs);
