@@ -65,7 +65,6 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
     setObjectName(name("Tmain"));
     QApplication::setApplicationName(name("KORVAND"));
     setWindowTitle(ActionFileNames::maincaption());
-    setStyleSheet(QString::fromLatin1(kStyleSheet));
     FLanguage = m_settings.language();
     m_held = m_settings.held();
 
@@ -81,6 +80,9 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
     column->addWidget(statusBar);
     setCentralWidget(client);
     pMsg = new MessageLayer(this);
+    // One sheet, set once the widgets are in place: each part moved into a styled window
+    // would be styled anew, the panel's hundreds of channel parts each time.
+    setStyleSheet(QString::fromLatin1(kStyleSheet) + ServoPanel::styleSheet());
     // F6 and Shift+F6 between the panel, the list, its command bar and the tool bar.
     new PaneCycle(this, {m_panelFeature->panel(), m_editor->commandGrid(),
                          m_editor->commandTab()->findChild<QWidget *>(name("Layoutcmdbar")), ToolBar1});
