@@ -62,6 +62,8 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
     , m_options(options)
     , m_settings(AppPaths::configDir(options.configDir) + QStringLiteral("/config.ini"))
 {
+    // The features read a few hundred keys while they are built: one reading serves them.
+    const ConfigFile::ReadBatch readOnce(m_settings.file());
     setObjectName(name("Tmain"));
     QApplication::setApplicationName(name("KORVAND"));
     setWindowTitle(ActionFileNames::maincaption());
