@@ -62,10 +62,11 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
     , m_options(options)
     , m_settings(AppPaths::configDir(options.configDir) + QStringLiteral("/config.ini"))
 {
+    // The features read a few hundred keys while they are built: one reading serves them.
+    const ConfigFile::ReadBatch readOnce(m_settings.file());
     setObjectName(name("Tmain"));
     QApplication::setApplicationName(name("KORVAND"));
     setWindowTitle(ActionFileNames::maincaption());
-    setStyleSheet(QString::fromLatin1(kStyleSheet));
     FLanguage = m_settings.language();
     m_held = m_settings.held();
 
@@ -81,6 +82,9 @@ Tmain::Tmain(const AppOptions &options, QWidget *parent)
     column->addWidget(statusBar);
     setCentralWidget(client);
     pMsg = new MessageLayer(this);
+    // One sheet, set once the widgets are in place: each part moved into a styled window
+    // would be styled anew, the panel's hundreds of channel parts each time.
+    setStyleSheet(QString::fromLatin1(kStyleSheet) + ServoPanel::styleSheet());
     // F6 and Shift+F6 between the panel, the list, its command bar and the tool bar.
     new PaneCycle(this, {m_panelFeature->panel(), m_editor->commandGrid(),
                          m_editor->commandTab()->findChild<QWidget *>(name("Layoutcmdbar")), ToolBar1});

@@ -69,15 +69,17 @@ constexpr int kExtentMargin = 5;
 // would overflow; no screen comes near it.
 constexpr int kPlaceLimit = 1'000'000;
 
+// Scoped to the panel: it goes into the window's sheet, where the window's own button
+// rules must not outweigh it.
 const char *kStyleSheet = R"(
-QPushButton[look="redbtn"] {
+QWidget#ServopanelX QPushButton[look="redbtn"] {
     background: #e03131; color: white; border: 1px solid #c92a2a; border-radius: 3px;
     padding: 0px; font-size: 12px;
 }
-QPushButton[look="redbtn"]:hover { background: #f03e3e; }
-QPushButton[look="redbtn"]:pressed { background: #c92a2a; }
-QPushButton[look="redbtn"]:disabled { background: #adb5bd; border-color: #adb5bd; }
-QWidget#pangvisibleset QCheckBox { font-size: 12px; color: #212529; spacing: 3px; }
+QWidget#ServopanelX QPushButton[look="redbtn"]:hover { background: #f03e3e; }
+QWidget#ServopanelX QPushButton[look="redbtn"]:pressed { background: #c92a2a; }
+QWidget#ServopanelX QPushButton[look="redbtn"]:disabled { background: #adb5bd; border-color: #adb5bd; }
+QWidget#ServopanelX QWidget#pangvisibleset QCheckBox { font-size: 12px; color: #212529; spacing: 3px; }
 )";
 
 const char *kMasterSliderStyle = R"(
@@ -142,7 +144,6 @@ ServoPanel::ServoPanel(DonotSend &donotsend, QWidget *parent)
                  }})
 {
     setObjectName(QStringLiteral("ServopanelX"));
-    setStyleSheet(QString::fromLatin1(kStyleSheet));
     setMinimumSize(200, 120);
     connect(&m_live, &LiveSend::sendRequested, this, &ServoPanel::sendRequested);
     connect(&m_live, &LiveSend::moveRequested, this, &ServoPanel::moveRequested);
@@ -187,6 +188,11 @@ ServoPanel::ServoPanel(DonotSend &donotsend, QWidget *parent)
 
     resize(kDesignWidth, 400);
     fitButtons();
+}
+
+QString ServoPanel::styleSheet()
+{
+    return QString::fromLatin1(kStyleSheet) + TFServo::styleSheet();
 }
 
 ServoPanel::~ServoPanel()
@@ -324,10 +330,13 @@ void ServoPanel::popupMenu(const QPoint &pos)
 
 void ServoPanel::fitButtons()
 {
-    // Buttons keep their designed width unless a language needs more for its caption.
-    for (QPushButton *b : {btnsl, btnreadpwm, btnstop})
+    // Buttons keep their designed width unless a language needs more for its caption,
+    // measured in the font their style gives them.
+    for (QPushButton *b : {btnsl, btnreadpwm, btnstop}) {
+        b->ensurePolished();
         b->resize(std::max(kButtonSize.width(), b->fontMetrics().horizontalAdvance(b->text()) + kCaptionRoom),
                   kButtonSize.height());
+    }
     // Wide enough that the buttons stay clear of the grid layout's top row.
     setMinimumWidth(kGridRight + kBtnslGap + buttonsWidth() + kMinRightMargin);
     placeAnchored();

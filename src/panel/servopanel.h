@@ -45,6 +45,10 @@ public:
     explicit ServoPanel(DonotSend &donotsend, QWidget *parent = nullptr);
     ~ServoPanel() override;
 
+    // The panel's and its channels' look, for the window's style sheet: sheets of their
+    // own would re-polish all channels each time the panel moves into its place.
+    static QString styleSheet();
+
     // Creates the channels "Servo1".."Servo<count>" (at most 32) with pulse range
     // min..max; once only.
     void CreateServos(int count, int min, int max);

@@ -17,33 +17,35 @@
 #include <algorithm>
 
 namespace {
+// Scoped to the channel, so that the panel's sheet can carry it.
 const char *kStyleSheet = R"(
-NumberBox {
+TFServo NumberBox {
     background: rgba(255, 255, 255, 235); color: #212529;
     border: 1px solid rgba(0, 0, 0, 55); border-radius: 3px;
     padding: 0px; font-size: 12px;
     selection-background-color: #4dabf7; selection-color: white;
 }
-NumberBox:focus { background: white; border-color: #1c7ed6; }
-NumberBox[readOnly="true"] { background: rgba(233, 236, 239, 235); color: #495057; }
-QSlider#bar::groove:horizontal {
+TFServo NumberBox:focus { background: white; border-color: #1c7ed6; }
+TFServo NumberBox[readOnly="true"] { background: rgba(233, 236, 239, 235); color: #495057; }
+TFServo QSlider#bar::groove:horizontal {
     height: 4px; border-radius: 2px;
     background: rgba(255, 255, 255, 170); border: 1px solid rgba(0, 0, 0, 45);
 }
-QSlider#bar::sub-page:horizontal {
+TFServo QSlider#bar::sub-page:horizontal {
     height: 4px; border-radius: 2px;
     background: rgba(0, 0, 0, 95); border: 1px solid rgba(0, 0, 0, 45);
 }
-QSlider#bar::handle:horizontal {
+TFServo QSlider#bar::handle:horizontal {
     width: 10px; margin: -4px 0; border-radius: 6px;
     background: white; border: 1px solid rgba(0, 0, 0, 120);
 }
-QSlider#bar::handle:horizontal:hover { background: #e7f5ff; border-color: #1c7ed6; }
-QLineEdit#Edit1 {
+TFServo QSlider#bar::handle:horizontal:hover { background: #e7f5ff; border-color: #1c7ed6; }
+TFServo QLineEdit#Edit1 {
     background: white; color: #212529;
     border: 1px solid #adb5bd; border-radius: 3px; padding: 0px 3px; font-size: 12px;
 }
-QLineEdit#Edit1:focus { border-color: #1c7ed6; }
+TFServo QLineEdit#Edit1:focus { border-color: #1c7ed6; }
+TFServo QLabel#setupmark { color: #f08c00; }
 )";
 
 
@@ -69,7 +71,6 @@ TFServo::TFServo(QWidget *parent)
     : QWidget(parent)
 {
     resize(kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(kStyleSheet));
 
     pDialogs = new QWidget(this);
     pDialogs->setObjectName(QStringLiteral("pDialogs"));
@@ -138,7 +139,6 @@ TFServo::TFServo(QWidget *parent)
     QFont markFont = m_setupMark->font();
     markFont.setPixelSize(9);
     m_setupMark->setFont(markFont);
-    m_setupMark->setStyleSheet(QStringLiteral("color: #f08c00;"));
     m_setupMark->adjustSize();
     m_setupMark->move(kWidth - m_setupMark->width() - 2, (17 - m_setupMark->height()) / 2);
     m_setupMark->hide();
@@ -181,6 +181,11 @@ TFServo::TFServo(QWidget *parent)
     connect(Editbarnum, &NumberBox::doubleClicked, this, [this] { emit editbarnumDoubleClicked(m_tag); });
     connect(ColorPanel1, &ColorPicker::colorChanged, this, &TFServo::ColorPanel1Change);
     connect(Edit1, &QLineEdit::editingFinished, this, &TFServo::Edit1Change);
+}
+
+QString TFServo::styleSheet()
+{
+    return QString::fromLatin1(kStyleSheet);
 }
 
 TFServo::~TFServo()

@@ -42,6 +42,11 @@ public:
     explicit TFServo(QWidget *parent = nullptr);
     ~TFServo() override;
 
+    // The look of the number boxes, the slider and the colour text. It is no sheet of
+    // the channel's own: one on each of the 32 would re-polish them all whenever the
+    // panel moves into its place; the window carries it with the panel's.
+    static QString styleSheet();
+
     // Position P, 500..2500: a written value is clamped; D follows when P changed.
     int GetServoDQ() const { return m_values.GetServoDQ(); }
     void SetServoDQ(int value);

@@ -110,9 +110,47 @@ bool fail(QString *error, const QString &reason)
 
 } // namespace
 
+struct ConfigFile::Snapshot
+{
+    CSimpleIniA ini;
+    Problem problem = Problem::None;
+    bool current = true; // false once the file was written
+};
+
 ConfigFile::ConfigFile(QString path)
     : m_path(std::move(path))
 {
+}
+
+ConfigFile::~ConfigFile() = default;
+
+// A copy reads on its own: a batch belongs to the object it was begun on.
+ConfigFile::ConfigFile(const ConfigFile &other)
+    : m_path(other.m_path)
+{
+}
+
+ConfigFile &ConfigFile::operator=(const ConfigFile &other)
+{
+    m_path = other.m_path;
+    m_snapshot.reset();
+    return *this;
+}
+
+ConfigFile::ReadBatch::ReadBatch(const ConfigFile &file)
+    : m_file(file)
+{
+    if (m_file.m_snapshot)
+        return;
+    m_file.m_snapshot = std::make_unique<Snapshot>();
+    m_file.m_snapshot->problem = load(m_file.m_path, m_file.m_snapshot->ini).problem;
+    m_began = true;
+}
+
+ConfigFile::ReadBatch::~ReadBatch()
+{
+    if (m_began)
+        m_file.m_snapshot.reset();
 }
 
 bool ConfigFile::exists() const
@@ -122,11 +160,17 @@ bool ConfigFile::exists() const
 
 QString ConfigFile::value(const QString &key, const QString &fallback) const
 {
-    CSimpleIniA ini;
-    if (load(m_path, ini).problem == Problem::Unreadable)
+    CSimpleIniA read;
+    const CSimpleIniA *ini = &read;
+    if (m_snapshot && m_snapshot->current) {
+        if (m_snapshot->problem == Problem::Unreadable)
+            return fallback;
+        ini = &m_snapshot->ini;
+    } else if (load(m_path, read).problem == Problem::Unreadable) {
         return fallback;
+    }
     const QByteArray section = QString(kSection).toUtf8();
-    const char *v = ini.GetValue(section.constData(), key.toUtf8().constData(), nullptr);
+    const char *v = ini->GetValue(section.constData(), key.toUtf8().constData(), nullptr);
     return v ? QString::fromUtf8(v) : fallback;
 }
 
@@ -137,6 +181,8 @@ bool ConfigFile::setValue(const QString &key, const QString &value, QString *err
 
 bool ConfigFile::setValues(const QList<QPair<QString, QString>> &values, QString *error) const
 {
+    if (m_snapshot)
+        m_snapshot->current = false;
     CSimpleIniA ini;
     const Loaded loaded = load(m_path, ini);
     // Writing now would drop every key the file holds.

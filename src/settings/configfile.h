@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
 // config.ini: one "[Config]" section. Every read opens the file anew and every write
 // is on disk before it returns; the file is replaced atomically, so a crash or a full
 // disk leaves the previous file intact. Unknown keys are kept.
@@ -21,6 +23,25 @@ public:
     static constexpr qint64 kMaxBytes = 2 * 1024 * 1024;
 
     explicit ConfigFile(QString path);
+    ~ConfigFile();
+    ConfigFile(const ConfigFile &other);
+    ConfigFile &operator=(const ConfigFile &other);
+
+    // While one lives, reads of the file come from a single reading made when it began
+    // rather than from a reading per key: start-up reads a few hundred keys. A write
+    // through the file ends it early, so no read misses a write. Batches may nest.
+    class ReadBatch
+    {
+    public:
+        explicit ReadBatch(const ConfigFile &file);
+        ~ReadBatch();
+        ReadBatch(const ReadBatch &) = delete;
+        ReadBatch &operator=(const ReadBatch &) = delete;
+
+    private:
+        const ConfigFile &m_file;
+        bool m_began = false;
+    };
 
     const QString &path() const { return m_path; }
     bool exists() const;
@@ -59,5 +80,8 @@ public:
     static bool isReadOnly(const QString &path);
 
 private:
+    struct Snapshot;
+
     QString m_path;
+    mutable std::unique_ptr<Snapshot> m_snapshot; // set while a read batch lives
 };

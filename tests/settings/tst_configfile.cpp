@@ -163,6 +163,28 @@ private slots:
         QVERIFY(text.contains("[Other]"));
     }
 
+    void readBatchReadsOnceAndNeverHidesAWrite()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config.ini"));
+        writeAll(path, "[Config]\nLang=zh-TW\nCOM=/dev/ttyS0\n");
+        const ConfigFile cfg(path);
+        {
+            const ConfigFile::ReadBatch batch(cfg);
+            const ConfigFile::ReadBatch nested(cfg);
+            // Another program's change is not seen while the batch lives...
+            writeAll(path, "[Config]\nLang=English\nCOM=/dev/ttyS0\n");
+            QCOMPARE(cfg.value(QStringLiteral("lang")), QStringLiteral("zh-TW"));
+            QCOMPARE(cfg.value(QStringLiteral("Missing"), QStringLiteral("fallback")), QStringLiteral("fallback"));
+            // ...but a write of its own ends it.
+            QVERIFY(cfg.setValue(QStringLiteral("COM"), QStringLiteral("/dev/ttyUSB0")));
+            QCOMPARE(cfg.value(QStringLiteral("COM")), QStringLiteral("/dev/ttyUSB0"));
+            QCOMPARE(cfg.value(QStringLiteral("Lang")), QStringLiteral("English"));
+        }
+        writeAll(path, "[Config]\nLang=zh-CN\n");
+        QCOMPARE(cfg.value(QStringLiteral("Lang")), QStringLiteral("zh-CN")); // reads anew once it ended
+    }
+
     void gbkFileFromAnotherProgramReads()
     {
         QTemporaryDir dir;
