@@ -23,7 +23,7 @@ cd "$(dirname "$0")/.."
 build=${KORVAND_FUZZ_BUILD:-build-fuzz}
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON \
         -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKORVAND_FUZZ=ON
 fi
 cmake --build "$build" -j "$(nproc)" --target fuzzers

@@ -61,11 +61,6 @@ void LinkEngine::init()
     m_connectDeadline->setInterval(kTcpConnectDeadline);
     connect(m_connectDeadline, &QTimer::timeout, this, &LinkEngine::onConnectDeadline);
 
-    m_pumpReport = new QTimer(this);
-    m_pumpReport->setSingleShot(true);
-    m_pumpReport->setInterval(kPumpReport);
-    connect(m_pumpReport, &QTimer::timeout, this, &LinkEngine::reportPumped);
-
     m_live = new LiveThrottle({[this] { return backlog(); },
                                [this](const QList<std::pair<int, int>> &pulses) { send(Protocol::livePose(pulses)); },
                                [this] {
@@ -301,8 +296,6 @@ void LinkEngine::stopRowPump()
 {
     m_pumpRows.clear();
     m_pumped = 0;
-    if (m_pumpReport)
-        m_pumpReport->stop();
 }
 
 void LinkEngine::pumpRow()
@@ -313,21 +306,9 @@ void LinkEngine::pumpRow()
     if (m_pumped >= total) {
         m_pumpRows.clear();
         m_pumped = 0;
-        m_pumpReport->stop();
-        emit rowsPumped(m_pump, total, total);
-        return;
     }
-    // Every row told would cost the window a turn of its loop per row.
-    if (row == 0)
-        emit rowsPumped(m_pump, 1, total);
-    else if (!m_pumpReport->isActive())
-        m_pumpReport->start();
-}
-
-void LinkEngine::reportPumped()
-{
-    if (!m_pumpRows.isEmpty())
-        emit rowsPumped(m_pump, m_pumped, int(m_pumpRows.size()));
+    // Every row is told, so the window's progress moves row by row as it did when it sent them.
+    emit rowsPumped(m_pump, row + 1, total);
 }
 
 bool LinkEngine::send(const QString &original)

@@ -43,7 +43,6 @@ public:
     using References = std::array<int, PulseLimits::kChannels + 1>;
 
     static constexpr std::chrono::milliseconds kTcpConnectDeadline{500};
-    static constexpr std::chrono::milliseconds kPumpReport{10};
 
     explicit LinkEngine(QObject *parent = nullptr);
     ~LinkEngine() override;
@@ -113,8 +112,7 @@ signals:
     void received(quint64 session, const QString &chunk, qint64 bytes);
     void bytesSent(qint64 count);
     void sent(const QString &text);
-    // sent rows of total have gone out: told for the first and the last row at once,
-    // for the others at most every kPumpReport.
+    // sent rows of total have gone out.
     void rowsPumped(quint64 pump, int sent, int total);
 
 private:
@@ -128,7 +126,6 @@ private:
     void readAvailable();
     bool write(const QByteArray &bytes);
     void pumpRow();
-    void reportPumped();
     // How long the bytes written but not yet on the wire still need.
     std::chrono::microseconds backlog() const;
 
@@ -153,6 +150,5 @@ private:
     QStringList m_pumpRows;
     quint64 m_pump = 0;
     int m_pumped = 0;
-    QTimer *m_pumpReport = nullptr;
     std::atomic<TimingPriority> m_timingPriority{TimingPriority::Normal};
 };
