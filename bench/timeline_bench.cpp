@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -182,34 +183,37 @@ int main(int argc, char *argv[])
         std::vector<double> times;
         std::vector<double> inserts;
         std::vector<double> removes;
-        for (int i = 0; i < 40; ++i) {
-            const QString line = list->line(middle);
+        // Where an edit's time goes: the list's change with everything that follows it,
+        // and the timeline's repaint.
+        std::vector<double> changes;
+        std::vector<double> repaints;
+        const auto timed = [&](std::vector<double> &into, const std::function<void()> &edit) {
             QElapsedTimer t;
             t.start();
-            list->setLine(middle, QStringLiteral("#7P%1").arg(1000 + i * 10) + line.mid(line.indexOf(u'#', 1)));
+            edit();
+            const double changed = ms(t);
             view->repaint();
-            moves.push_back(ms(t));
-
-            t.start();
-            list->setLine(middle, CommandListModel::withRowTime(list->line(middle), 200 + i * 10));
-            view->repaint();
-            times.push_back(ms(t));
-
-            t.start();
-            list->insertLine(0, line);
-            view->repaint();
-            inserts.push_back(ms(t));
-
-            t.start();
-            list->removeLine(0);
-            view->repaint();
-            removes.push_back(ms(t));
+            const double total = ms(t);
+            into.push_back(total);
+            changes.push_back(changed);
+            repaints.push_back(total - changed);
+        };
+        for (int i = 0; i < 40; ++i) {
+            const QString line = list->line(middle);
+            timed(moves, [&] {
+                list->setLine(middle, QStringLiteral("#7P%1").arg(1000 + i * 10) + line.mid(line.indexOf(u'#', 1)));
+            });
+            timed(times, [&] { list->setLine(middle, CommandListModel::withRowTime(list->line(middle), 200 + i * 10)); });
+            timed(inserts, [&] { list->insertLine(0, line); });
+            timed(removes, [&] { list->removeLine(0); });
         }
         std::printf("rows %d\n", list->count());
         ok = goal("edit: a pulse in the middle row, model and view (median)", median(moves), 2, "ms") && ok;
         ok = goal("edit: the middle row's time, model and view (median)", median(times), 2, "ms") && ok;
         ok = goal("edit: a row inserted at the top, model and view (median)", median(inserts), 2, "ms") && ok;
         ok = goal("edit: the top row deleted, model and view (median)", median(removes), 2, "ms") && ok;
+        std::printf("%58s of which the list's change %.3f ms, the repaint %.3f ms (medians)\n", "", median(changes),
+                    median(repaints));
         QElapsedTimer t;
         t.start();
         view->fitAll();
