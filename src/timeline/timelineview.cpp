@@ -2,6 +2,7 @@
 
 #include "timeline/motionmodel.h"
 
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,7 +24,12 @@ constexpr int kMarkerSize = 5;
 constexpr int kHit = 6;          // pixels around a marker or a curve that still hit it
 constexpr int kDragStart = 4;    // pixels before a press becomes a drag
 constexpr int kPlotMargin = 4;
-constexpr int kMarksPerPaint = 4000; // marks read while painting; the rest soon after
+// Marks are read while painting until the paint has run this long (at least a few of
+// them, so that reading always moves on); the rest soon after. A mark is the gate's
+// test of a row, tens of microseconds each, so a long list shows its marks over a few
+// frames instead of holding up the first.
+constexpr qint64 kMarksBudgetNs = 12'000'000;
+constexpr int kMarksAtLeast = 64;
 constexpr double kWheelZoom = 1.0015;
 constexpr qsizetype kSmoothPoints = 4000; // curve points up to which edges are smoothed
 
@@ -107,6 +113,79 @@ private:
     QPointF m_previous;
     bool m_hasPrevious = false;
     bool m_done = false;
+};
+
+// A dense curve drawn as what its pixels show: per pixel column, one vertical span from
+// the lowest to the highest point the polyline reaches inside the column. Filled spans
+// cost a fraction of stroking the polyline and cover the same pixels. A segment that
+// crosses many columns (a long hold or a slow move) is kept as a line.
+class Envelope
+{
+public:
+    static constexpr int kLongestSpan = 8; // columns a segment may cross and still be spans
+
+    Envelope(int left, int right)
+        : m_left(left), m_low(std::size_t(right - left + 1), kEmpty), m_high(std::size_t(right - left + 1), -kEmpty)
+    {
+    }
+
+    void addPolyline(const QPolygonF &points)
+    {
+        for (qsizetype i = 1; i < points.size(); ++i)
+            addSegment(points[i - 1], points[i]);
+        if (points.size() == 1)
+            addSegment(points[0], points[0]);
+    }
+
+    // Spans and long lines in whole pixels; both are cleared first.
+    void collect(std::vector<QRect> &spans, std::vector<QLineF> &lines) const
+    {
+        spans.clear();
+        for (std::size_t i = 0; i < m_low.size(); ++i) {
+            if (m_low[i] > m_high[i])
+                continue;
+            const int top = int(std::floor(m_low[i]));
+            const int bottom = int(std::floor(m_high[i]));
+            spans.emplace_back(m_left + int(i), top, 1, bottom - top + 1);
+        }
+        lines = m_lines;
+    }
+
+private:
+    static constexpr double kEmpty = std::numeric_limits<double>::max();
+
+    void addSegment(QPointF a, QPointF b)
+    {
+        if (a.x() > b.x())
+            std::swap(a, b);
+        const int first = int(std::floor(a.x()));
+        const int last = int(std::floor(b.x()));
+        if (last - first > kLongestSpan) {
+            m_lines.emplace_back(a, b);
+            return;
+        }
+        const double slope = last == first ? 0 : (b.y() - a.y()) / (b.x() - a.x());
+        double y0 = a.y();
+        for (int column = first; column <= last; ++column) {
+            const double y1 = column == last ? b.y() : a.y() + slope * (column + 1 - a.x());
+            put(column, std::min(y0, y1), std::max(y0, y1));
+            y0 = y1;
+        }
+    }
+
+    void put(int column, double low, double high)
+    {
+        const int i = column - m_left;
+        if (i < 0 || i >= int(m_low.size()))
+            return;
+        m_low[std::size_t(i)] = std::min(m_low[std::size_t(i)], low);
+        m_high[std::size_t(i)] = std::max(m_high[std::size_t(i)], high);
+    }
+
+    int m_left;
+    std::vector<double> m_low;
+    std::vector<double> m_high;
+    std::vector<QLineF> m_lines;
 };
 
 QString timeLabel(double ms, double step)
@@ -386,6 +465,7 @@ void TimelineView::paintTimeline(QPainter &p, const QSize &size, bool legend) co
     for (int n = 0; n <= MotionModel::kChannels; ++n)
         curves.emplace_back(-4.0, width + 4.0);
     std::array<std::optional<int>, MotionModel::kChannels + 1> held{};
+    std::array<double, MotionModel::kChannels + 1> heldY{}; // where held stands
     m_lastPaintRows = 0;
     if (m_model.count() > 0 && t1 >= 0) {
         const int first = std::max(0, m_model.rowAt(qint64(std::floor(t0))));
@@ -396,10 +476,14 @@ void TimelineView::paintTimeline(QPainter &p, const QSize &size, bool legend) co
             if (!(visible & (1u << (n - 1))))
                 continue;
             held[std::size_t(n)] = m_model.heldBefore(first, n);
-            if (held[std::size_t(n)])
-                curves[std::size_t(n)].add(firstX, yOf(*held[std::size_t(n)], plot));
+            if (held[std::size_t(n)]) {
+                heldY[std::size_t(n)] = yOf(*held[std::size_t(n)], plot);
+                curves[std::size_t(n)].add(firstX, heldY[std::size_t(n)]);
+            }
         }
         int marksRead = 0;
+        QElapsedTimer marksClock;
+        marksClock.start();
         for (; !c.atEnd() && c.start() <= t1; c.next()) {
             ++m_lastPaintRows;
             const MotionRow &row = c.current();
@@ -407,7 +491,8 @@ void TimelineView::paintTimeline(QPainter &p, const QSize &size, bool legend) co
             if (row.kind == MotionRow::Kind::Sound)
                 flags.push_back(xs);
             const int r = c.row();
-            if (m_marks[std::size_t(r)] != 0 || marksRead++ < kMarksPerPaint) {
+            if (m_marks[std::size_t(r)] != 0 || marksRead++ < kMarksAtLeast
+                || marksClock.nsecsElapsed() < kMarksBudgetNs) {
                 if (const int mark = markOf(r)) {
                     const double xw = m_scale.xOf(double(c.start() + c.wait()));
                     if (!bands.empty() && bands.back().mark == mark && bands.back().x1 >= xs - 0.5)
@@ -429,10 +514,11 @@ void TimelineView::paintTimeline(QPainter &p, const QSize &size, bool legend) co
                 const int to = m_model.resolve(groups[g]);
                 const double y = yOf(to, plot);
                 Curve &curve = curves[std::size_t(n)];
-                if (const std::optional<int> from = held[std::size_t(n)])
-                    curve.add(xs, yOf(*from, plot));
+                if (held[std::size_t(n)])
+                    curve.add(xs, heldY[std::size_t(n)]);
                 curve.add(xe, y);
                 held[std::size_t(n)] = to;
+                heldY[std::size_t(n)] = y;
                 if (showDots)
                     dots.push_back({{xe, y}, n, {r, n}});
             }
@@ -458,25 +544,77 @@ void TimelineView::paintTimeline(QPainter &p, const QSize &size, bool legend) co
             curves[std::size_t(n)].add(std::max(xEnd, 0.0), yOf(*last, plot));
         points += curves[std::size_t(n)].points().size();
     }
-    p.setRenderHint(QPainter::Antialiasing, points <= kSmoothPoints);
-    for (int n = 1; n <= MotionModel::kChannels; ++n) {
-        const QPolygonF &line = curves[std::size_t(n)].points();
-        if (line.size() < 2)
-            continue;
-        QPen pen(colour(n), 1);
-        pen.setCosmetic(true);
-        p.setPen(pen);
-        p.drawPolyline(line);
+    std::vector<QColor> colours(MotionModel::kChannels + 1);
+    for (int n = 1; n <= MotionModel::kChannels; ++n)
+        colours[std::size_t(n)] = colour(n);
+    if (points <= kSmoothPoints) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        for (int n = 1; n <= MotionModel::kChannels; ++n) {
+            const QPolygonF &line = curves[std::size_t(n)].points();
+            if (line.size() < 2)
+                continue;
+            QPen pen(colours[std::size_t(n)], 1);
+            pen.setCosmetic(true);
+            p.setPen(pen);
+            p.drawPolyline(line);
+        }
+        p.setRenderHint(QPainter::Antialiasing, false);
+    } else {
+        std::vector<QRect> spans;
+        std::vector<QLineF> lines;
+        for (int n = 1; n <= MotionModel::kChannels; ++n) {
+            const QPolygonF &line = curves[std::size_t(n)].points();
+            if (line.size() < 2)
+                continue;
+            Envelope envelope(-4, width + 4);
+            envelope.addPolyline(line);
+            envelope.collect(spans, lines);
+            p.setPen(Qt::NoPen);
+            p.setBrush(colours[std::size_t(n)]);
+            p.drawRects(spans.data(), int(spans.size()));
+            if (!lines.empty()) {
+                QPen pen(colours[std::size_t(n)], 1);
+                pen.setCosmetic(true);
+                p.setPen(pen);
+                p.drawLines(lines.data(), int(lines.size()));
+            }
+        }
     }
-    p.setRenderHint(QPainter::Antialiasing, false);
 
-    for (const Dot &d : dots) {
-        const bool selected = d.marker == m_selected;
-        const double half = (selected ? kMarkerSize + 2 : kMarkerSize) / 2.0;
-        const QColor c = colour(d.channel);
-        p.setPen(QPen(selected ? QColor(Qt::black) : c.darker(150), selected ? 2 : 1));
+    // Markers a channel at a time, each a square in the channel's colour inside a darker
+    // frame, filled as whole pixels; the selected one last so that it stays on top.
+    std::optional<Dot> selectedDot;
+    std::vector<QRect> frames;
+    std::vector<QRect> insides;
+    p.setPen(Qt::NoPen);
+    for (int n = 1; n <= MotionModel::kChannels && !dots.empty(); ++n) {
+        frames.clear();
+        insides.clear();
+        for (const Dot &d : dots) {
+            if (d.channel != n)
+                continue;
+            if (d.marker == m_selected) {
+                selectedDot = d;
+                continue;
+            }
+            const QRect frame(int(std::lround(d.at.x() - kMarkerSize / 2.0)), int(std::lround(d.at.y() - kMarkerSize / 2.0)),
+                              kMarkerSize + 1, kMarkerSize + 1);
+            frames.push_back(frame);
+            insides.push_back(frame.adjusted(1, 1, -1, -1));
+        }
+        if (frames.empty())
+            continue;
+        const QColor c = colours[std::size_t(n)];
+        p.setBrush(c.darker(150));
+        p.drawRects(frames.data(), int(frames.size()));
         p.setBrush(c);
-        p.drawRect(QRectF(d.at.x() - half, d.at.y() - half, 2 * half, 2 * half));
+        p.drawRects(insides.data(), int(insides.size()));
+    }
+    if (selectedDot) {
+        constexpr double half = (kMarkerSize + 2) / 2.0;
+        p.setPen(QPen(QColor(Qt::black), 2));
+        p.setBrush(colours[std::size_t(selectedDot->channel)]);
+        p.drawRect(QRectF(selectedDot->at.x() - half, selectedDot->at.y() - half, 2 * half, 2 * half));
     }
 
     // Sound rows: a flag at the row's start.
