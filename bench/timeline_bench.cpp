@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -205,7 +206,7 @@ int main(int argc, char *argv[])
         // and the timeline's repaint.
         std::vector<double> changes;
         std::vector<double> repaints;
-        std::vector<double> cpu;
+        std::map<const std::vector<double> *, std::vector<double>> cpu;
         const auto timed = [&](std::vector<double> &into, const std::function<void()> &edit) {
             QElapsedTimer t;
             const double c = cpuMs();
@@ -217,7 +218,7 @@ int main(int argc, char *argv[])
             into.push_back(total);
             changes.push_back(changed);
             repaints.push_back(total - changed);
-            cpu.push_back(cpuMs() - c);
+            cpu[&into].push_back(cpuMs() - c);
         };
         for (int i = 0; i < 40; ++i) {
             const QString line = list->line(middle);
@@ -233,8 +234,10 @@ int main(int argc, char *argv[])
         ok = goal("edit: the middle row's time, model and view (median)", median(times), 2, "ms") && ok;
         ok = goal("edit: a row inserted at the top, model and view (median)", median(inserts), 2, "ms") && ok;
         ok = goal("edit: the top row deleted, model and view (median)", median(removes), 2, "ms") && ok;
-        std::printf("%58s of which the list's change %.3f ms, the repaint %.3f ms; processor time %.3f ms (medians)\n",
-                    "", median(changes), median(repaints), median(cpu));
+        std::printf("%58s of which the list's change %.3f ms, the repaint %.3f ms (medians)\n", "", median(changes),
+                    median(repaints));
+        std::printf("%58s processor time: pulse %.3f, time %.3f, insert %.3f, delete %.3f ms (medians)\n", "",
+                    median(cpu[&moves]), median(cpu[&times]), median(cpu[&inserts]), median(cpu[&removes]));
         QElapsedTimer t;
         t.start();
         view->fitAll();
