@@ -31,7 +31,9 @@ constexpr int kPlotMargin = 4;
 constexpr qint64 kMarksBudgetNs = 12'000'000;
 constexpr int kMarksAtLeast = 64;
 constexpr double kWheelZoom = 1.0015;
-constexpr qsizetype kSmoothPoints = 4000; // curve points up to which edges are smoothed
+// Curve points up to which edges are smoothed: smoothing strokes every segment, about
+// 0.3 µs a point, while denser curves are filled per pixel column at a fraction of that.
+constexpr qsizetype kSmoothPoints = 1500;
 
 // A channel's curve, reduced to what a pixel column can show: where the curve enters
 // the column, its lowest and highest point, and where it leaves. Zoomed in, each point
