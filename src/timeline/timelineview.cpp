@@ -1,5 +1,6 @@
 #include "timelineview.h"
 
+#include "timeline/curveenvelope.h"
 #include "timeline/motionmodel.h"
 
 #include <QElapsedTimer>
@@ -115,79 +116,6 @@ private:
     QPointF m_previous;
     bool m_hasPrevious = false;
     bool m_done = false;
-};
-
-// A dense curve drawn as what its pixels show: per pixel column, one vertical span from
-// the lowest to the highest point the polyline reaches inside the column. Filled spans
-// cost a fraction of stroking the polyline and cover the same pixels. A segment that
-// crosses many columns (a long hold or a slow move) is kept as a line.
-class Envelope
-{
-public:
-    static constexpr int kLongestSpan = 8; // columns a segment may cross and still be spans
-
-    Envelope(int left, int right)
-        : m_left(left), m_low(std::size_t(right - left + 1), kEmpty), m_high(std::size_t(right - left + 1), -kEmpty)
-    {
-    }
-
-    void addPolyline(const QPolygonF &points)
-    {
-        for (qsizetype i = 1; i < points.size(); ++i)
-            addSegment(points[i - 1], points[i]);
-        if (points.size() == 1)
-            addSegment(points[0], points[0]);
-    }
-
-    // Spans and long lines in whole pixels; both are cleared first.
-    void collect(std::vector<QRect> &spans, std::vector<QLineF> &lines) const
-    {
-        spans.clear();
-        for (std::size_t i = 0; i < m_low.size(); ++i) {
-            if (m_low[i] > m_high[i])
-                continue;
-            const int top = int(std::floor(m_low[i]));
-            const int bottom = int(std::floor(m_high[i]));
-            spans.emplace_back(m_left + int(i), top, 1, bottom - top + 1);
-        }
-        lines = m_lines;
-    }
-
-private:
-    static constexpr double kEmpty = std::numeric_limits<double>::max();
-
-    void addSegment(QPointF a, QPointF b)
-    {
-        if (a.x() > b.x())
-            std::swap(a, b);
-        const int first = int(std::floor(a.x()));
-        const int last = int(std::floor(b.x()));
-        if (last - first > kLongestSpan) {
-            m_lines.emplace_back(a, b);
-            return;
-        }
-        const double slope = last == first ? 0 : (b.y() - a.y()) / (b.x() - a.x());
-        double y0 = a.y();
-        for (int column = first; column <= last; ++column) {
-            const double y1 = column == last ? b.y() : a.y() + slope * (column + 1 - a.x());
-            put(column, std::min(y0, y1), std::max(y0, y1));
-            y0 = y1;
-        }
-    }
-
-    void put(int column, double low, double high)
-    {
-        const int i = column - m_left;
-        if (i < 0 || i >= int(m_low.size()))
-            return;
-        m_low[std::size_t(i)] = std::min(m_low[std::size_t(i)], low);
-        m_high[std::size_t(i)] = std::max(m_high[std::size_t(i)], high);
-    }
-
-    int m_left;
-    std::vector<double> m_low;
-    std::vector<double> m_high;
-    std::vector<QLineF> m_lines;
 };
 
 QString timeLabel(double ms, double step)
@@ -563,18 +491,19 @@ void TimelineView::paintTimeline(QPainter &p, const QSize &size, bool legend) co
         p.setRenderHint(QPainter::Antialiasing, false);
     } else {
         std::vector<QRect> spans;
-        std::vector<QLineF> lines;
+        CurveEnvelope envelope(-4, width + 4);
         for (int n = 1; n <= MotionModel::kChannels; ++n) {
             const QPolygonF &line = curves[std::size_t(n)].points();
             if (line.size() < 2)
                 continue;
-            Envelope envelope(-4, width + 4);
-            envelope.addPolyline(line);
-            envelope.collect(spans, lines);
+            envelope.clear();
+            for (qsizetype i = 1; i < line.size(); ++i)
+                envelope.addSegment(line[i - 1], line[i]);
+            envelope.spans(spans);
             p.setPen(Qt::NoPen);
             p.setBrush(colours[std::size_t(n)]);
             p.drawRects(spans.data(), int(spans.size()));
-            if (!lines.empty()) {
+            if (const std::vector<QLineF> &lines = envelope.lines(); !lines.empty()) {
                 QPen pen(colours[std::size_t(n)], 1);
                 pen.setCosmetic(true);
                 p.setPen(pen);
