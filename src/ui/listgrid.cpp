@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 
 // Text from the cell's left edge, centred vertically, in the colour the model gives.
@@ -29,7 +31,7 @@ public:
         painter->setFont(option.font);
         const QRect r = option.rect.adjusted(2, 0, -1, 0);
         painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, r.width()));
+                          ListGrid::elidedText(option.fontMetrics, index.data().toString(), r.width()));
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -162,6 +164,20 @@ void ListGrid::selectRow(int row)
     const QModelIndex index = model()->index(row, 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(index);
+}
+
+QString ListGrid::elidedText(const QFontMetrics &metrics, const QString &text, int width)
+{
+    // Eliding shapes the whole text, and a command line is many times longer than its
+    // cell: a head of the text that cannot fit either elides to the same, for a fraction
+    // of the cost. A head that fits after all (narrow characters) leaves the whole text.
+    const qsizetype head = 2 * qsizetype(std::max(0, width) / std::max(1, metrics.averageCharWidth())) + 8;
+    if (text.size() > head + 1) {
+        const QString cut = text.left(text.at(head - 1).isHighSurrogate() ? head + 1 : head);
+        if (QString shown = metrics.elidedText(cut, Qt::ElideRight, width); shown != cut)
+            return shown;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 void ListGrid::resizeEvent(QResizeEvent *event)
