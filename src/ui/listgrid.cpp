@@ -31,7 +31,24 @@ public:
         painter->setFont(option.font);
         const QRect r = option.rect.adjusted(2, 0, -1, 0);
         painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          ListGrid::elidedText(option.fontMetrics, index.data().toString(), r.width()));
+                          elided(option, index.data().toString(), r.width()));
+    }
+
+    // Rows keep their texts when a row above them comes or goes, and eliding shapes the
+    // text again: a long text's elided form is kept, for its width and the grid's font.
+    QString elided(const QStyleOptionViewItem &option, const QString &text, int width) const
+    {
+        if (text.size() < kKeptFrom)
+            return ListGrid::elidedText(option.fontMetrics, text, width);
+        if (m_elided.size() >= kKept || option.font != m_elidedFont) {
+            m_elided.clear();
+            m_elidedFont = option.font;
+        }
+        const std::pair<int, QString> key(width, text);
+        auto it = m_elided.constFind(key);
+        if (it == m_elided.cend())
+            it = m_elided.insert(key, ListGrid::elidedText(option.fontMetrics, text, width));
+        return *it;
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -40,6 +57,12 @@ public:
         static_cast<const ListGrid *>(this->parent())->setupEditor(editor, index);
         return editor;
     }
+
+private:
+    static constexpr qsizetype kKeptFrom = 24; // shorter texts elide in no time
+    static constexpr qsizetype kKept = 512;    // a few screens of rows
+    mutable QHash<std::pair<int, QString>, QString> m_elided;
+    mutable QFont m_elidedFont;
 };
 
 } // namespace

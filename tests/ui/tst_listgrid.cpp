@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QStringListModel>
 #include <QTest>
 
 namespace {
@@ -69,6 +70,30 @@ private slots:
         QFETCH(int, width);
         const QFontMetrics metrics(QApplication::font());
         QCOMPARE(ListGrid::elidedText(metrics, text, width), metrics.elidedText(text, Qt::ElideRight, width));
+    }
+
+    // A cell shows its text elided for its width and font now, not as it was elided
+    // before: the grid keeps elided texts.
+    void cellsElideAnewWhenNarrowedOrRefonted()
+    {
+        QStringListModel texts(QStringList(6, QString(300, u'W')));
+        const auto shown = [&](int width, int pointSize, ListGrid *grid) {
+            grid->setModel(&texts);
+            QFont f = grid->font();
+            f.setPointSize(pointSize);
+            grid->setFont(f);
+            grid->resize(width, 200);
+            grid->show();
+            grid->setColumnWidth(0, width - 30);
+            QCoreApplication::processEvents();
+            return grid->viewport()->grab().toImage();
+        };
+        ListGrid grid;
+        shown(400, 10, &grid);
+        for (const auto &[width, pointSize] : {std::pair{300, 10}, std::pair{300, 13}}) {
+            ListGrid fresh;
+            QCOMPARE(shown(width, pointSize, &grid), shown(width, pointSize, &fresh));
+        }
     }
 
     void userWidthsStay()
