@@ -207,6 +207,7 @@ int main(int argc, char *argv[])
         std::vector<double> changes;
         std::vector<double> repaints;
         std::map<const std::vector<double> *, std::vector<double>> cpu;
+        std::map<const std::vector<double> *, std::vector<double>> kindChanges;
         const auto timed = [&](std::vector<double> &into, const std::function<void()> &edit) {
             QElapsedTimer t;
             const double c = cpuMs();
@@ -217,6 +218,7 @@ int main(int argc, char *argv[])
             const double total = ms(t);
             into.push_back(total);
             changes.push_back(changed);
+            kindChanges[&into].push_back(changed);
             repaints.push_back(total - changed);
             cpu[&into].push_back(cpuMs() - c);
         };
@@ -236,6 +238,9 @@ int main(int argc, char *argv[])
         ok = goal("edit: the top row deleted, model and view (median)", median(removes), 2, "ms") && ok;
         std::printf("%58s of which the list's change %.3f ms, the repaint %.3f ms (medians)\n", "", median(changes),
                     median(repaints));
+        std::printf("%58s the list's change: pulse %.3f, time %.3f, insert %.3f, delete %.3f ms (medians)\n", "",
+                    median(kindChanges[&moves]), median(kindChanges[&times]), median(kindChanges[&inserts]),
+                    median(kindChanges[&removes]));
         std::printf("%58s processor time: pulse %.3f, time %.3f, insert %.3f, delete %.3f ms (medians)\n", "",
                     median(cpu[&moves]), median(cpu[&times]), median(cpu[&inserts]), median(cpu[&removes]));
         QElapsedTimer t;
