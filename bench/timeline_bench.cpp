@@ -21,6 +21,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -55,6 +58,15 @@ QStringList walk(int rows, int seed)
 double ms(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// This thread's processor time in ms: beside the wall clock it shows how much of a
+// figure is the program's own work when other builds load the machine.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 bool goal(const char *what, double value, double limit, const char *unit)
@@ -136,15 +148,19 @@ int main(int argc, char *argv[])
 
     {
         std::vector<double> firsts;
+        std::vector<double> cpu;
         for (int i = 0; i < 5; ++i) {
             list->setLines(walk(rows, 10 + i));
             QElapsedTimer t;
+            const double c = cpuMs();
             t.start();
             view->fitAll();
             view->repaint();
             firsts.push_back(ms(t));
+            cpu.push_back(cpuMs() - c);
         }
         ok = goal("first paint of the whole list (median of 5)", median(firsts), 100, "ms") && ok;
+        std::printf("%58s processor time %.3f ms\n", "", median(cpu));
     }
 
     {
@@ -154,8 +170,10 @@ int main(int argc, char *argv[])
         for (const double span : spans) {
             view->scale().show(total / 3, span, view->width());
             std::vector<double> frames;
+            std::vector<double> cpu;
             for (int f = 0; f < 60; ++f) {
                 QElapsedTimer t;
+                const double c = cpuMs();
                 t.start();
                 if (f % 3 == 0)
                     view->scale().zoomAt(view->width() * 0.3, f % 2 ? 1.08 : 1 / 1.08);
@@ -163,10 +181,12 @@ int main(int argc, char *argv[])
                     view->scale().panBy(f % 2 ? 7 : -5);
                 view->repaint();
                 frames.push_back(ms(t));
+                cpu.push_back(cpuMs() - c);
             }
             const QString what = QStringLiteral("repaint zooming and panning, %1 s in view (median)").arg(span / 1000.0, 0, 'f', 1);
             ok = goal(qPrintable(what), median(frames), 16, "ms") && ok;
-            std::printf("%58s worst %.3f ms, %d rows drawn\n", "", Bench::percentile(frames, 1.0), view->lastPaintRows());
+            std::printf("%58s worst %.3f ms, processor time %.3f ms (median), %d rows drawn\n", "",
+                        Bench::percentile(frames, 1.0), median(cpu), view->lastPaintRows());
         }
     }
 
@@ -182,34 +202,47 @@ int main(int argc, char *argv[])
         std::vector<double> times;
         std::vector<double> inserts;
         std::vector<double> removes;
+        // Where an edit's time goes: the list's change with everything that follows it,
+        // and the timeline's repaint.
+        std::vector<double> changes;
+        std::vector<double> repaints;
+        std::map<const std::vector<double> *, std::vector<double>> cpu;
+        std::map<const std::vector<double> *, std::vector<double>> kindChanges;
+        const auto timed = [&](std::vector<double> &into, const std::function<void()> &edit) {
+            QElapsedTimer t;
+            const double c = cpuMs();
+            t.start();
+            edit();
+            const double changed = ms(t);
+            view->repaint();
+            const double total = ms(t);
+            into.push_back(total);
+            changes.push_back(changed);
+            kindChanges[&into].push_back(changed);
+            repaints.push_back(total - changed);
+            cpu[&into].push_back(cpuMs() - c);
+        };
         for (int i = 0; i < 40; ++i) {
             const QString line = list->line(middle);
-            QElapsedTimer t;
-            t.start();
-            list->setLine(middle, QStringLiteral("#7P%1").arg(1000 + i * 10) + line.mid(line.indexOf(u'#', 1)));
-            view->repaint();
-            moves.push_back(ms(t));
-
-            t.start();
-            list->setLine(middle, CommandListModel::withRowTime(list->line(middle), 200 + i * 10));
-            view->repaint();
-            times.push_back(ms(t));
-
-            t.start();
-            list->insertLine(0, line);
-            view->repaint();
-            inserts.push_back(ms(t));
-
-            t.start();
-            list->removeLine(0);
-            view->repaint();
-            removes.push_back(ms(t));
+            timed(moves, [&] {
+                list->setLine(middle, QStringLiteral("#7P%1").arg(1000 + i * 10) + line.mid(line.indexOf(u'#', 1)));
+            });
+            timed(times, [&] { list->setLine(middle, CommandListModel::withRowTime(list->line(middle), 200 + i * 10)); });
+            timed(inserts, [&] { list->insertLine(0, line); });
+            timed(removes, [&] { list->removeLine(0); });
         }
         std::printf("rows %d\n", list->count());
         ok = goal("edit: a pulse in the middle row, model and view (median)", median(moves), 2, "ms") && ok;
         ok = goal("edit: the middle row's time, model and view (median)", median(times), 2, "ms") && ok;
         ok = goal("edit: a row inserted at the top, model and view (median)", median(inserts), 2, "ms") && ok;
         ok = goal("edit: the top row deleted, model and view (median)", median(removes), 2, "ms") && ok;
+        std::printf("%58s of which the list's change %.3f ms, the repaint %.3f ms (medians)\n", "", median(changes),
+                    median(repaints));
+        std::printf("%58s the list's change: pulse %.3f, time %.3f, insert %.3f, delete %.3f ms (medians)\n", "",
+                    median(kindChanges[&moves]), median(kindChanges[&times]), median(kindChanges[&inserts]),
+                    median(kindChanges[&removes]));
+        std::printf("%58s processor time: pulse %.3f, time %.3f, insert %.3f, delete %.3f ms (medians)\n", "",
+                    median(cpu[&moves]), median(cpu[&times]), median(cpu[&inserts]), median(cpu[&removes]));
         QElapsedTimer t;
         t.start();
         view->fitAll();

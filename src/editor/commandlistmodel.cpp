@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 namespace {
 
 // Rows that share their text are the same row; others are compared by their text.
@@ -109,10 +111,12 @@ QVariant CommandListModel::data(const QModelIndex &index, int role) const
         return column == ColumnIdent ? CommandLines::rowNumber(index.row()) : m_lines.at(index.row());
     case Qt::TextAlignmentRole:
         return int(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::BackgroundRole:
-        if (marked(index.row()))
+    case Qt::BackgroundRole: {
+        const quint8 state = markState(index.row());
+        if (state & kHasMark)
             return QColor(0xFF, 0xE3, 0xE3);
-        return rowNote(index.row()).isEmpty() ? QVariant() : QVariant(QColor(0xFF, 0xF1, 0xC8));
+        return state & kHasNote ? QVariant(QColor(0xFF, 0xF1, 0xC8)) : QVariant();
+    }
     case Qt::ToolTipRole: {
         QStringList tips;
         if (const QString tip = markTip(index.row()); !tip.isEmpty())
@@ -177,6 +181,7 @@ void CommandListModel::setRowMark(std::function<QString(const QString &, const Q
 
 void CommandListModel::refreshMarks()
 {
+    m_markStates.assign(m_lines.size(), 0);
     if (count() > 0)
         emit dataChanged(index(0, 0), index(count() - 1, columnCount() - 1),
                          {Qt::BackgroundRole, Qt::ToolTipRole});
@@ -190,14 +195,39 @@ void CommandListModel::setRowNote(std::function<QString(const QString &)> note)
 
 QString CommandListModel::rowNote(int row) const
 {
-    return m_note && row >= 0 && row < count() ? m_note(m_lines.at(row)) : QString();
+    if (!m_note || row < 0 || row >= count() || (markState(row) & (kMarkKnown | kHasNote)) == kMarkKnown)
+        return {};
+    return m_note(m_lines.at(row));
 }
 
 QString CommandListModel::markTip(int row) const
 {
-    if (!m_mark || row < 0 || row >= count())
+    if (!m_mark || row < 0 || row >= count() || (markState(row) & (kMarkKnown | kHasMark)) == kMarkKnown)
         return {};
     return m_mark(m_lines.at(row), row > 0 ? m_lines.at(row - 1) : QString());
+}
+
+quint8 CommandListModel::markState(int row) const
+{
+    if (m_markStates.size() != std::size_t(m_lines.size()))
+        m_markStates.assign(m_lines.size(), 0);
+    quint8 &state = m_markStates[std::size_t(row)];
+    if (!(state & kMarkKnown)) {
+        const QString &line = m_lines.at(row);
+        state = kMarkKnown;
+        if (m_mark && !m_mark(line, row > 0 ? m_lines.at(row - 1) : QString()).isEmpty())
+            state |= kHasMark;
+        if (m_note && !m_note(line).isEmpty())
+            state |= kHasNote;
+    }
+    return state;
+}
+
+void CommandListModel::forgetMarks(int first, int last)
+{
+    last = std::min(last, int(m_markStates.size()) - 1);
+    for (int row = std::max(0, first); row <= last; ++row)
+        m_markStates[std::size_t(row)] = 0;
 }
 
 bool CommandListModel::sameLines(const QStringList &a, const QStringList &b)
@@ -322,11 +352,13 @@ QStringList CommandListModel::replaceRows(int row, int count, QStringList lines)
         // The whole list: one reset instead of a removal and an insertion of every row.
         beginResetModel();
         removed = std::exchange(m_lines, std::move(lines));
+        m_markStates.assign(m_lines.size(), 0);
         endResetModel();
     } else if (count == size) {
         removed = m_lines.mid(row, count);
         for (int i = 0; i < size; ++i)
             m_lines[row + i] = lines.at(i);
+        forgetMarks(row, row + size);
         // The time columns read the line too.
         emit dataChanged(index(row, ColumnCmd), index(row + size - 1, columnCount() - 1));
     } else {
@@ -334,6 +366,9 @@ QStringList CommandListModel::replaceRows(int row, int count, QStringList lines)
         if (count > 0) {
             beginRemoveRows({}, row, row + count - 1);
             m_lines.remove(row, count);
+            if (m_markStates.size() >= std::size_t(row + count))
+                m_markStates.erase(m_markStates.begin() + row, m_markStates.begin() + row + count);
+            forgetMarks(row, row);
             endRemoveRows();
         }
         if (size > 0) {
@@ -341,6 +376,9 @@ QStringList CommandListModel::replaceRows(int row, int count, QStringList lines)
             m_lines.insert(row, size, QString());
             for (int i = 0; i < size; ++i)
                 m_lines[row + i] = lines.at(i);
+            if (m_markStates.size() >= std::size_t(row))
+                m_markStates.insert(m_markStates.begin() + row, std::size_t(size), 0);
+            forgetMarks(row + size, row + size);
             endInsertRows();
         }
     }
@@ -353,8 +391,10 @@ void CommandListModel::rewriteRows(const QList<int> &rows, const QStringList &te
 {
     if (rows.isEmpty())
         return;
-    for (qsizetype i = 0; i < rows.size(); ++i)
+    for (qsizetype i = 0; i < rows.size(); ++i) {
         m_lines[rows.at(i)] = texts.at(i);
+        forgetMarks(rows.at(i), rows.at(i) + 1);
+    }
     m_lastChangedRow = rows.front();
     emit dataChanged(index(rows.front(), ColumnCmd), index(rows.back(), columnCount() - 1));
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The command list: one line per row. The row number shown in the first column is
 // derived from the row's position whenever it is asked for, so inserting or deleting
@@ -110,6 +111,13 @@ private:
     QStringList replaceRows(int row, int count, QStringList lines);
     // Gives each of rows (ascending) its text from texts, in one change of the view.
     void rewriteRows(const QList<int> &rows, const QStringList &texts);
+    // What the mark and the note of a row are known to be (kMarkKnown and the others);
+    // a row's mark reads the row before it too, so a change forgets the row after.
+    quint8 markState(int row) const;
+    void forgetMarks(int first, int last);
+    static constexpr quint8 kMarkKnown = 1;
+    static constexpr quint8 kHasMark = 2;
+    static constexpr quint8 kHasNote = 4;
 
     QStringList m_lines;
     CommandListHistory *m_history = nullptr;
@@ -118,4 +126,8 @@ private:
     std::function<QString(const QString &, const QString &)> m_mark;
     std::function<std::optional<qint64>(int)> m_startOf;
     std::function<QString(const QString &)> m_note;
+    // Per row, kept beside m_lines: the list paints every visible cell's background and
+    // the timeline reads every row's, while the gate's test behind a mark costs tens of
+    // microseconds a row. Only rows that have a mark or a note ask for their text again.
+    mutable std::vector<quint8> m_markStates;
 };

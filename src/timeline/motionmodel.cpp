@@ -393,15 +393,6 @@ std::optional<quint32> MotionModel::groupOf(int row, int channel) const
     return std::nullopt;
 }
 
-int MotionModel::resolve(quint32 group) const
-{
-    const int channel = MotionRow::channelOf(group);
-    const qint64 value = MotionRow::valueOf(group);
-    const qint64 pulse = MotionRow::isRelative(group) ? m_references[std::size_t(channel)] + value : value;
-    const PulseLimits::Range limits = m_limits[std::size_t(channel)];
-    return int(std::clamp<qint64>(std::clamp<qint64>(pulse, kLowest, kHighest), limits.minimum, limits.maximum));
-}
-
 std::optional<int> MotionModel::targetOf(int row, int channel) const
 {
     const std::optional<quint32> group = groupOf(row, channel);

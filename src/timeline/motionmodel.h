@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -65,8 +66,16 @@ public:
 
     // The group a row gives the channel, as written (see MotionRow::pack).
     std::optional<quint32> groupOf(int row, int channel) const;
-    // A group's pulse as the board follows it.
-    int resolve(quint32 group) const;
+    // A group's pulse as the board follows it; inline, as painting asks it of every
+    // group in view.
+    int resolve(quint32 group) const
+    {
+        const int channel = MotionRow::channelOf(group);
+        const qint64 value = MotionRow::valueOf(group);
+        const qint64 pulse = MotionRow::isRelative(group) ? m_references[std::size_t(channel)] + value : value;
+        const PulseLimits::Range limits = m_limits[std::size_t(channel)];
+        return int(std::clamp<qint64>(std::clamp<qint64>(pulse, kLowest, kHighest), limits.minimum, limits.maximum));
+    }
     // The pulse a row moves the channel to.
     std::optional<int> targetOf(int row, int channel) const;
     // The channel's pulse when the row starts: the target of the last row before it that

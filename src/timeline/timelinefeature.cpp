@@ -88,7 +88,14 @@ TimelineFeature::TimelineFeature(FeatureHost &host, EditorFeature &editor, QObje
             return std::nullopt;
         return m_model->startOf(row);
     });
-    connect(m_model, &MotionModel::rowsChanged, m_grid->viewport(), qOverload<>(&QWidget::update));
+    // A change moves the start of the rows after it only: the list repaints when one of
+    // those is in sight (it repaints its changed rows by itself).
+    connect(m_model, &MotionModel::rowsChanged, this, [this](int first) {
+        QWidget *viewport = m_grid->viewport();
+        const int lastShown = m_grid->rowAt(viewport->height() - 1);
+        if (lastShown < 0 || first <= lastShown)
+            viewport->update();
+    });
     buildPane();
     connectList();
     connectPlayback();

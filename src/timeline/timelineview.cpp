@@ -1,7 +1,9 @@
 #include "timelineview.h"
 
+#include "timeline/curveenvelope.h"
 #include "timeline/motionmodel.h"
 
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,9 +25,16 @@ constexpr int kMarkerSize = 5;
 constexpr int kHit = 6;          // pixels around a marker or a curve that still hit it
 constexpr int kDragStart = 4;    // pixels before a press becomes a drag
 constexpr int kPlotMargin = 4;
-constexpr int kMarksPerPaint = 4000; // marks read while painting; the rest soon after
+// Marks are read while painting until the paint has run this long (at least a few of
+// them, so that reading always moves on); the rest soon after. A mark is the gate's
+// test of a row, tens of microseconds each, so a long list shows its marks over a few
+// frames instead of holding up the first.
+constexpr qint64 kMarksBudgetNs = 12'000'000;
+constexpr int kMarksAtLeast = 64;
 constexpr double kWheelZoom = 1.0015;
-constexpr qsizetype kSmoothPoints = 4000; // curve points up to which edges are smoothed
+// Curve points up to which edges are smoothed: smoothing strokes every segment, about
+// 0.3 µs a point, while denser curves are filled per pixel column at a fraction of that.
+constexpr qsizetype kSmoothPoints = 1500;
 
 // A channel's curve, reduced to what a pixel column can show: where the curve enters
 // the column, its lowest and highest point, and where it leaves. Zoomed in, each point
@@ -386,6 +395,7 @@ void TimelineView::paintTimeline(QPainter &p, const QSize &size, bool legend) co
     for (int n = 0; n <= MotionModel::kChannels; ++n)
         curves.emplace_back(-4.0, width + 4.0);
     std::array<std::optional<int>, MotionModel::kChannels + 1> held{};
+    std::array<double, MotionModel::kChannels + 1> heldY{}; // where held stands
     m_lastPaintRows = 0;
     if (m_model.count() > 0 && t1 >= 0) {
         const int first = std::max(0, m_model.rowAt(qint64(std::floor(t0))));
@@ -396,10 +406,14 @@ void TimelineView::paintTimeline(QPainter &p, const QSize &size, bool legend) co
             if (!(visible & (1u << (n - 1))))
                 continue;
             held[std::size_t(n)] = m_model.heldBefore(first, n);
-            if (held[std::size_t(n)])
-                curves[std::size_t(n)].add(firstX, yOf(*held[std::size_t(n)], plot));
+            if (held[std::size_t(n)]) {
+                heldY[std::size_t(n)] = yOf(*held[std::size_t(n)], plot);
+                curves[std::size_t(n)].add(firstX, heldY[std::size_t(n)]);
+            }
         }
         int marksRead = 0;
+        QElapsedTimer marksClock;
+        marksClock.start();
         for (; !c.atEnd() && c.start() <= t1; c.next()) {
             ++m_lastPaintRows;
             const MotionRow &row = c.current();
@@ -407,7 +421,8 @@ void TimelineView::paintTimeline(QPainter &p, const QSize &size, bool legend) co
             if (row.kind == MotionRow::Kind::Sound)
                 flags.push_back(xs);
             const int r = c.row();
-            if (m_marks[std::size_t(r)] != 0 || marksRead++ < kMarksPerPaint) {
+            if (m_marks[std::size_t(r)] != 0 || marksRead++ < kMarksAtLeast
+                || marksClock.nsecsElapsed() < kMarksBudgetNs) {
                 if (const int mark = markOf(r)) {
                     const double xw = m_scale.xOf(double(c.start() + c.wait()));
                     if (!bands.empty() && bands.back().mark == mark && bands.back().x1 >= xs - 0.5)
@@ -429,10 +444,11 @@ void TimelineView::paintTimeline(QPainter &p, const QSize &size, bool legend) co
                 const int to = m_model.resolve(groups[g]);
                 const double y = yOf(to, plot);
                 Curve &curve = curves[std::size_t(n)];
-                if (const std::optional<int> from = held[std::size_t(n)])
-                    curve.add(xs, yOf(*from, plot));
+                if (held[std::size_t(n)])
+                    curve.add(xs, heldY[std::size_t(n)]);
                 curve.add(xe, y);
                 held[std::size_t(n)] = to;
+                heldY[std::size_t(n)] = y;
                 if (showDots)
                     dots.push_back({{xe, y}, n, {r, n}});
             }
@@ -458,25 +474,78 @@ void TimelineView::paintTimeline(QPainter &p, const QSize &size, bool legend) co
             curves[std::size_t(n)].add(std::max(xEnd, 0.0), yOf(*last, plot));
         points += curves[std::size_t(n)].points().size();
     }
-    p.setRenderHint(QPainter::Antialiasing, points <= kSmoothPoints);
-    for (int n = 1; n <= MotionModel::kChannels; ++n) {
-        const QPolygonF &line = curves[std::size_t(n)].points();
-        if (line.size() < 2)
-            continue;
-        QPen pen(colour(n), 1);
-        pen.setCosmetic(true);
-        p.setPen(pen);
-        p.drawPolyline(line);
+    std::vector<QColor> colours(MotionModel::kChannels + 1);
+    for (int n = 1; n <= MotionModel::kChannels; ++n)
+        colours[std::size_t(n)] = colour(n);
+    if (points <= kSmoothPoints) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        for (int n = 1; n <= MotionModel::kChannels; ++n) {
+            const QPolygonF &line = curves[std::size_t(n)].points();
+            if (line.size() < 2)
+                continue;
+            QPen pen(colours[std::size_t(n)], 1);
+            pen.setCosmetic(true);
+            p.setPen(pen);
+            p.drawPolyline(line);
+        }
+        p.setRenderHint(QPainter::Antialiasing, false);
+    } else {
+        std::vector<QRect> spans;
+        CurveEnvelope envelope(-4, width + 4);
+        for (int n = 1; n <= MotionModel::kChannels; ++n) {
+            const QPolygonF &line = curves[std::size_t(n)].points();
+            if (line.size() < 2)
+                continue;
+            envelope.clear();
+            for (qsizetype i = 1; i < line.size(); ++i)
+                envelope.addSegment(line[i - 1], line[i]);
+            envelope.spans(spans);
+            p.setPen(Qt::NoPen);
+            p.setBrush(colours[std::size_t(n)]);
+            p.drawRects(spans.data(), int(spans.size()));
+            if (const std::vector<QLineF> &lines = envelope.lines(); !lines.empty()) {
+                QPen pen(colours[std::size_t(n)], 1);
+                pen.setCosmetic(true);
+                p.setPen(pen);
+                p.drawLines(lines.data(), int(lines.size()));
+            }
+        }
     }
-    p.setRenderHint(QPainter::Antialiasing, false);
 
-    for (const Dot &d : dots) {
-        const bool selected = d.marker == m_selected;
-        const double half = (selected ? kMarkerSize + 2 : kMarkerSize) / 2.0;
-        const QColor c = colour(d.channel);
-        p.setPen(QPen(selected ? QColor(Qt::black) : c.darker(150), selected ? 2 : 1));
+    // Markers a channel at a time, each a square in the channel's colour inside a darker
+    // frame, filled as whole pixels; the selected one last so that it stays on top.
+    std::optional<Dot> selectedDot;
+    std::vector<QRect> frames;
+    std::vector<QRect> insides;
+    p.setPen(Qt::NoPen);
+    for (int n = 1; n <= MotionModel::kChannels && !dots.empty(); ++n) {
+        frames.clear();
+        insides.clear();
+        for (const Dot &d : dots) {
+            if (d.channel != n)
+                continue;
+            if (d.marker == m_selected) {
+                selectedDot = d;
+                continue;
+            }
+            const QRect frame(int(std::lround(d.at.x() - kMarkerSize / 2.0)), int(std::lround(d.at.y() - kMarkerSize / 2.0)),
+                              kMarkerSize + 1, kMarkerSize + 1);
+            frames.push_back(frame);
+            insides.push_back(frame.adjusted(1, 1, -1, -1));
+        }
+        if (frames.empty())
+            continue;
+        const QColor c = colours[std::size_t(n)];
+        p.setBrush(c.darker(150));
+        p.drawRects(frames.data(), int(frames.size()));
         p.setBrush(c);
-        p.drawRect(QRectF(d.at.x() - half, d.at.y() - half, 2 * half, 2 * half));
+        p.drawRects(insides.data(), int(insides.size()));
+    }
+    if (selectedDot) {
+        constexpr double half = (kMarkerSize + 2) / 2.0;
+        p.setPen(QPen(QColor(Qt::black), 2));
+        p.setBrush(colours[std::size_t(selectedDot->channel)]);
+        p.drawRect(QRectF(selectedDot->at.x() - half, selectedDot->at.y() - half, 2 * half, 2 * half));
     }
 
     // Sound rows: a flag at the row's start.

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 
 // Text from the cell's left edge, centred vertically, in the colour the model gives.
@@ -29,7 +31,24 @@ public:
         painter->setFont(option.font);
         const QRect r = option.rect.adjusted(2, 0, -1, 0);
         painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, r.width()));
+                          elided(option, index.data().toString(), r.width()));
+    }
+
+    // Rows keep their texts when a row above them comes or goes, and eliding shapes the
+    // text again: a long text's elided form is kept, for its width and the grid's font.
+    QString elided(const QStyleOptionViewItem &option, const QString &text, int width) const
+    {
+        if (text.size() < kKeptFrom)
+            return ListGrid::elidedText(option.fontMetrics, text, width);
+        if (m_elided.size() >= kKept || option.font != m_elidedFont) {
+            m_elided.clear();
+            m_elidedFont = option.font;
+        }
+        const std::pair<int, QString> key(width, text);
+        auto it = m_elided.constFind(key);
+        if (it == m_elided.cend())
+            it = m_elided.insert(key, ListGrid::elidedText(option.fontMetrics, text, width));
+        return *it;
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -38,6 +57,12 @@ public:
         static_cast<const ListGrid *>(this->parent())->setupEditor(editor, index);
         return editor;
     }
+
+private:
+    static constexpr qsizetype kKeptFrom = 24; // shorter texts elide in no time
+    static constexpr qsizetype kKept = 512;    // a few screens of rows
+    mutable QHash<std::pair<int, QString>, QString> m_elided;
+    mutable QFont m_elidedFont;
 };
 
 } // namespace
@@ -162,6 +187,20 @@ void ListGrid::selectRow(int row)
     const QModelIndex index = model()->index(row, 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(index);
+}
+
+QString ListGrid::elidedText(const QFontMetrics &metrics, const QString &text, int width)
+{
+    // Eliding shapes the whole text, and a command line is many times longer than its
+    // cell: a head of the text that cannot fit either elides to the same, for a fraction
+    // of the cost. A head that fits after all (narrow characters) leaves the whole text.
+    const qsizetype head = 2 * qsizetype(std::max(0, width) / std::max(1, metrics.averageCharWidth())) + 8;
+    if (text.size() > head + 1) {
+        const QString cut = text.left(text.at(head - 1).isHighSurrogate() ? head + 1 : head);
+        if (QString shown = metrics.elidedText(cut, Qt::ElideRight, width); shown != cut)
+            return shown;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 void ListGrid::resizeEvent(QResizeEvent *event)

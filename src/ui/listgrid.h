@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QHash>
 #include <QTableView>
 
@@ -44,6 +45,9 @@ public:
     int highlightedRow() const;
     // Makes row the current, selected row and scrolls it into view.
     void selectRow(int row);
+
+    // text elided on the right to width, as QFontMetrics::elidedText gives it.
+    static QString elidedText(const QFontMetrics &metrics, const QString &text, int width);
 
 signals:
     // A mouse press on a row (not a keyboard move, nor a click that extends the

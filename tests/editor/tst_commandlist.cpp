@@ -1,6 +1,8 @@
 // The command list's rows and selection rules.
 #include "editor/commandlistmodel.h"
 
+#include <QColor>
+#include <QRandomGenerator>
 #include <QTest>
 
 class TestCommandList final : public QObject
@@ -76,6 +78,69 @@ private slots:
         QCOMPARE(m.data(m.index(99, 0)).toString(), QStringLiteral("100"));
         QCOMPARE(m.data(m.index(120, 1)).toString(), QStringLiteral("L120"));
         QVERIFY(!m.data(m.index(121, 1)).isValid());
+    }
+
+    // The marks and notes the list keeps per row always equal the ones read afresh, over
+    // random edits of every kind; a mark reads the row before it, so an edit also
+    // changes the mark of the row after it.
+    void keptMarksFollowEdits()
+    {
+        // Marked: a row that repeats the row before it. Noted: a row ending in 7.
+        const auto mark = [](const QString &line, const QString &previous) {
+            return line == previous ? QStringLiteral("same") : QString();
+        };
+        const auto note = [](const QString &line) { return line.endsWith(u'7') ? QStringLiteral("seven") : QString(); };
+        const auto expected = [&](const QStringList &lines, int row) {
+            if (!mark(lines[row], row > 0 ? lines[row - 1] : QString()).isEmpty())
+                return QColor(0xFF, 0xE3, 0xE3);
+            return note(lines[row]).isEmpty() ? QColor() : QColor(0xFF, 0xF1, 0xC8);
+        };
+        QRandomGenerator random(7);
+        const auto line = [&] { return QStringLiteral("R%1").arg(random.bounded(4) + 5); };
+        CommandListModel m;
+        QStringList start;
+        for (int i = 0; i < 60; ++i)
+            start << line();
+        m.setLines(start);
+        m.setRowMark(mark);
+        m.setRowNote(note);
+        m.history().setEnabled(true);
+        for (int step = 0; step < 300; ++step) {
+            const int row = m.count() ? random.bounded(m.count()) : 0;
+            switch (random.bounded(5)) {
+            case 0:
+                m.insertLine(random.bounded(m.count() + 1), line());
+                break;
+            case 1:
+                m.setLine(row, line());
+                break;
+            case 2:
+                m.removeLine(row);
+                break;
+            case 3: { // scattered rows rewritten in place
+                QStringList next = m.lines();
+                for (int i = random.bounded(1, 4); i > 0 && !next.isEmpty(); --i)
+                    next[random.bounded(int(next.size()))] = line();
+                m.setLines(next);
+                break;
+            }
+            default:
+                m.history().undo();
+                break;
+            }
+            // Reading some rows first leaves others unread until later.
+            for (int i = 0; i < 5 && m.count() > 0; ++i) {
+                const int r = random.bounded(m.count());
+                QCOMPARE(m.data(m.index(r, CommandListModel::ColumnCmd), Qt::BackgroundRole).value<QColor>(),
+                         expected(m.lines(), r));
+            }
+        }
+        for (int r = 0; r < m.count(); ++r) {
+            QCOMPARE(m.data(m.index(r, CommandListModel::ColumnCmd), Qt::BackgroundRole).value<QColor>(),
+                     expected(m.lines(), r));
+            QCOMPARE(m.marked(r), !mark(m.lines()[r], r > 0 ? m.lines()[r - 1] : QString()).isEmpty());
+            QCOMPARE(m.rowNote(r), note(m.lines()[r]));
+        }
     }
 };
 
