@@ -18,7 +18,11 @@ BoardLink::BoardLink(QObject *parent)
 
     connect(&m_links, &LinkManager::dataArrived, this, &BoardLink::scheduleRXdata);
     connect(&m_links, &LinkManager::sent, this, &BoardLink::sent);
-    connect(&m_links, &LinkManager::rowsPumped, this, &BoardLink::rowsPumped);
+    connect(&m_links, &LinkManager::rowsPumped, this, [this](int sent, int total) {
+        if (sent >= total)
+            m_pumping = false;
+        emit rowsPumped(sent, total);
+    });
     m_donotsend.setOnHold([this] { m_links.dropLiveMove(); });
     m_gateReferences.fill(1500);
     // The identity query goes out 200 ms after any link opens; a link that closes first
@@ -91,14 +95,17 @@ bool BoardLink::sendTransfer(const QString &text, int row)
 bool BoardLink::startRowPump(const QStringList &rows)
 {
     syncGate();
-    if (m_links.startRowPump(rows))
+    if (m_links.startRowPump(rows)) {
+        m_pumping = true;
         return true;
+    }
     emit mustLink();
     return false;
 }
 
 void BoardLink::stopRowPump()
 {
+    m_pumping = false;
     m_links.stopRowPump();
 }
 
@@ -251,9 +258,10 @@ void BoardLink::scheduleRXdata()
 {
     // Data arriving runs a tick at once, so the board's "A" is answered without
     // waiting for the 80 ms timer; several arrivals in one turn make one tick.
-    // While download rows stream, the tick runs right here: a turn of the event
-    // loop per row would cost the transfer a good part of its speed.
-    if (m_dispatcher.state().DownStart) {
+    // While this side answers a download's rows, the tick runs right here: a turn of
+    // the event loop per row would cost the transfer a good part of its speed. Rows the
+    // link's thread answers need no such haste.
+    if (m_dispatcher.state().DownStart && !m_pumping) {
         RXdataTimer();
         return;
     }
@@ -307,6 +315,7 @@ void BoardLink::dropPending()
     state.readfilelist = false;
     state.usbrxdata.clear();
     state.forgetLastChar();
+    m_pumping = false;
     emit linkLost();
 }
 

@@ -147,6 +147,7 @@ private:
     QTimer RXdata;
     QTimer identitytimer;
     bool m_rxTickQueued = false;
+    bool m_pumping = false; // the link's thread answers a download's rows
     std::function<bool()> m_transferStreaming;
     bool m_echoSent = true;
     bool m_wasOpen = false;

@@ -280,7 +280,7 @@ void LinkEngine::readAvailable()
         return;
     const QString text = m_decoder.decode(bytes);
     // The next row first: the board waits for it, the window does not.
-    if (!m_pumpRows.isEmpty() && !text.isEmpty() && text.back() == Protocol::kNextPiece)
+    if (!m_pumpRows.empty() && !text.isEmpty() && text.back() == Protocol::kNextPiece)
         pumpRow();
     emit received(m_session, text, bytes.size());
 }
@@ -289,7 +289,20 @@ void LinkEngine::startRowPump(quint64 pump, const QStringList &rows)
 {
     stopRowPump();
     m_pump = pump;
-    m_pumpRows = rows;
+    if (m_pumpSent && m_pumpTold) {
+        m_pumpSent->store(0);
+        m_pumpTold->store(false); // a report of an earlier run still on its way is stale
+    }
+    // Gated and encoded now, in order, as they would be one by one (a file's rows do not
+    // depend on the time they go out): answering an "A" is then a single write.
+    const bool serial = m_serial && m_serial->isOpen();
+    m_pumpRows.reserve(std::size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const auto context = i == 0 ? MotionGate::Context::FileFirst : MotionGate::Context::FileRow;
+        QString text = m_gate.pass(rows.at(i), context).text;
+        QByteArray bytes = serial ? TextCodec::encodeSerial(text) : TextCodec::encodeTcp(text);
+        m_pumpRows.push_back({std::move(text), std::move(bytes)});
+    }
 }
 
 void LinkEngine::stopRowPump()
@@ -302,13 +315,18 @@ void LinkEngine::pumpRow()
 {
     const int row = m_pumped++;
     const int total = int(m_pumpRows.size());
-    sendFileRow(m_pumpRows.at(row), row == 0);
-    if (m_pumped >= total) {
-        m_pumpRows.clear();
-        m_pumped = 0;
-    }
-    // Every row is told, so the window's progress moves row by row as it did when it sent them.
-    emit rowsPumped(m_pump, row + 1, total);
+    const PumpRow &next = m_pumpRows[std::size_t(row)];
+    if (m_echoSent)
+        emit sent(next.text);
+    if (isOpen())
+        write(next.bytes);
+    if (m_pumped >= total)
+        stopRowPump();
+    // One report waits for the window at a time; it reads the newest count when it comes.
+    if (m_pumpSent)
+        m_pumpSent->store(row + 1);
+    if (row + 1 == total || !m_pumpTold || !m_pumpTold->exchange(true))
+        emit rowsPumped(m_pump, row + 1, total);
 }
 
 bool LinkEngine::send(const QString &original)

@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <vector>
 
 class LiveThrottle;
 
@@ -100,6 +101,13 @@ public:
     // transfer. pump numbers the run for rowsPumped(). Link changes end it.
     void startRowPump(quint64 pump, const QStringList &rows);
     void stopRowPump();
+    // Shared with the window's thread: the rows sent so far, and whether a report is on
+    // its way (the window clears it as it takes one).
+    void setPumpCounters(std::atomic<int> *sent, std::atomic<bool> *told)
+    {
+        m_pumpSent = sent;
+        m_pumpTold = told;
+    }
     // Closes every link without a word: the program ends.
     void shutdown();
 
@@ -112,7 +120,8 @@ signals:
     void received(quint64 session, const QString &chunk, qint64 bytes);
     void bytesSent(qint64 count);
     void sent(const QString &text);
-    // sent rows of total have gone out.
+    // sent rows of total have gone out; at most one report waits for the window at a
+    // time (the last row is always told), and the window reads the newest count.
     void rowsPumped(quint64 pump, int sent, int total);
 
 private:
@@ -147,8 +156,15 @@ private:
     MotionGate m_gate;
     References m_references{};
     QElapsedTimer m_clock;
-    QStringList m_pumpRows;
+    struct PumpRow
+    {
+        QString text;     // as gated, for the debug monitor
+        QByteArray bytes; // as written
+    };
+    std::vector<PumpRow> m_pumpRows;
     quint64 m_pump = 0;
     int m_pumped = 0;
+    std::atomic<int> *m_pumpSent = nullptr;
+    std::atomic<bool> *m_pumpTold = nullptr;
     std::atomic<TimingPriority> m_timingPriority{TimingPriority::Normal};
 };

@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 LinkManager::LinkManager(QObject *parent)
     : QObject(parent)
     , m_thread(new QThread(this))
@@ -18,15 +20,19 @@ LinkManager::LinkManager(QObject *parent)
     connect(m_engine, &LinkEngine::bytesSent, this, &LinkManager::bytesSent);
     connect(m_engine, &LinkEngine::sent, this, &LinkManager::sent);
     connect(m_engine, &LinkEngine::rowsPumped, this, [this](quint64 pump, int sent, int total) {
+        m_pumpTold.store(false);
         if (pump == m_pump)
-            emit rowsPumped(sent, total);
+            emit rowsPumped(std::max(sent, m_pumpSent.load()), total);
     });
     // The link's timing must not lose to the window's painting.
     m_thread->start(QThread::TimeCriticalPriority);
     LinkEngine *engine = m_engine;
     std::atomic<int> *pending = &m_livePending;
-    post([engine, pending] {
+    std::atomic<int> *pumpSent = &m_pumpSent;
+    std::atomic<bool> *pumpTold = &m_pumpTold;
+    post([engine, pending, pumpSent, pumpTold] {
         engine->setLivePendingCounter(pending);
+        engine->setPumpCounters(pumpSent, pumpTold);
         engine->init();
     });
 }

@@ -114,5 +114,7 @@ private:
     bool m_tcpUp = false;
     QString m_received;
     quint64 m_pump = 0; // the row pump running now; news of an older one is stale
+    std::atomic<int> m_pumpSent{0};
+    std::atomic<bool> m_pumpTold{false};
     std::atomic<int> m_livePending{0};
 };

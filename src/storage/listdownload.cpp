@@ -2,6 +2,8 @@
 
 #include "link/protocol.h"
 
+#include <algorithm>
+
 ListDownload::ListDownload(ReceiveState &state, std::function<int()> rowCount, std::function<QString(int)> row,
                            QObject *parent)
     : QObject(parent)
@@ -81,6 +83,17 @@ void ListDownload::rowsPumped(int sent)
     if (!m_pumping || (m_phase != Phase::Announced && m_phase != Phase::Streaming) || sent <= 0)
         return;
     m_phase = Phase::Streaming;
+    sent = std::min(sent, m_pumpTotal);
+    // Rows told together still move the progress step by step, as rows sent here would.
+    for (int row = m_state.Downhang; row < sent - 1; ++row) {
+        if (row == 0)
+            emit rowSending(0); // the first row is shown as it was when rows went one by one
+        const int percent = int(qint64(row) * 100 / m_pumpTotal);
+        if (percent != m_lastPercent) {
+            m_lastPercent = percent;
+            emit progress(percent);
+        }
+    }
     m_state.Downhang = sent;
     rowSent(sent - 1, m_pumpTotal);
     if (sent >= m_pumpTotal)

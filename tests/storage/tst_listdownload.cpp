@@ -124,7 +124,7 @@ private slots:
         QVERIFY(f.state.DownStart && f.download.holdsLiveSends());
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.at(1).at(0).toInt(), 2);
-        QCOMPARE(f.percents(), (QList<int>{0, 0, 50}));
+        QCOMPARE(f.percents(), (QList<int>{0, 0, 25, 50})); // row 1's step too, told with row 2
         QCOMPARE(f.pace.size(), 0); // the window's receive pace has no part in it
 
         if (end == "drained") {
