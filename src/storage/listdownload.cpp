@@ -88,11 +88,7 @@ void ListDownload::rowsPumped(int sent)
     for (int row = m_state.Downhang; row < sent - 1; ++row) {
         if (row == 0)
             emit rowSending(0); // the first row is shown as it was when rows went one by one
-        const int percent = int(qint64(row) * 100 / m_pumpTotal);
-        if (percent != m_lastPercent) {
-            m_lastPercent = percent;
-            emit progress(percent);
-        }
+        showPercent(row, m_pumpTotal);
     }
     m_state.Downhang = sent;
     rowSent(sent - 1, m_pumpTotal);
@@ -103,16 +99,21 @@ void ListDownload::rowsPumped(int sent)
 void ListDownload::rowSent(int row, int total)
 {
     emit rowSending(row);
-    const int percent = int(qint64(row) * 100 / total);
-    if (percent != m_lastPercent) {
-        m_lastPercent = percent;
-        emit progress(percent);
-    }
+    showPercent(row, total);
     // The 5 s run from this row on. Restarting the timer for every row would cost
     // the stream its speed; the timer checks this stamp when it fires instead.
     m_rowSent.start();
     if (!downchaoshi.isActive())
         downchaoshi.start(m_rowTimeoutMs);
+}
+
+void ListDownload::showPercent(int row, int total)
+{
+    const int percent = int(qint64(row) * 100 / total);
+    if (percent != m_lastPercent) {
+        m_lastPercent = percent;
+        emit progress(percent);
+    }
 }
 
 void ListDownload::lastRowSent()

@@ -153,6 +153,8 @@ private:
     void stopPump();
     // A row has gone out: progress, the row shown, the time-out's stamp.
     void rowSent(int row, int total);
+    // The progress at this row, told when its percent changed.
+    void showPercent(int row, int total);
     // The last row has gone out: "#Stop" follows after the end delay.
     void lastRowSent();
 
