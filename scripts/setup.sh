@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing on Debian 12, builds KORVAND, then starts it ("run") or
-# runs every test under AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz
-# target briefly ("test").
+# runs every test under AddressSanitizer and UndefinedBehaviorSanitizer, the tests that
+# cross threads under ThreadSanitizer, then every fuzz target briefly ("test").
 set -euo pipefail
 
 mode=${1:-run}
@@ -60,6 +60,14 @@ test)
         LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-test --output-on-failure -j "$jobs"
+
+    # The tests whose work crosses threads, once more under ThreadSanitizer (a build of
+    # its own: it does not combine with AddressSanitizer).
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+        -DCMAKE_UNITY_BUILD=ON -DKORVAND_WERROR=ON -DKORVAND_TSAN=ON "${launcher[@]}"
+    cmake --build build-tsan -j "$jobs" --target thread-tests
+    TSAN_OPTIONS=suppressions="$PWD/tests/tsan.supp":halt_on_error=1:second_deadlock_stack=1 \
+        ctest --test-dir build-tsan -L threads --output-on-failure -j "$jobs"
 
     # What the package ships: the AppStream metadata and the manual pages, and the .deb
     # under lintian where lintian is installed (scripts/build-deb.sh installs it and

@@ -1,5 +1,7 @@
 #include "engineplayback.h"
 
+#include "link/threadhandoff.h"
+
 #include <QThread>
 
 EnginePlayback::EnginePlayback(Window window, PlaybackWorker::Wire wire, QThread *thread, QObject *parent)
@@ -18,8 +20,11 @@ EnginePlayback::~EnginePlayback()
 {
     m_current->set(0);
     // Ends with its thread at the latest, which runs everything posted before it ends.
-    if (m_worker)
+    if (m_worker) {
+        m_worker->disconnect(this); // now, so nothing here reads it after the mark
+        ThreadHandoff::release(m_worker);
         m_worker->deleteLater();
+    }
 }
 
 void EnginePlayback::start(bool cycle)
@@ -31,8 +36,7 @@ void EnginePlayback::start(bool cycle)
     m_row = -1;
     PlaybackWorker *worker = m_worker;
     const QStringList rows = m_window.lines ? m_window.lines() : QStringList();
-    QMetaObject::invokeMethod(worker, [worker, run, cycle, rows] { worker->start(run, cycle, rows); },
-                              Qt::QueuedConnection);
+    ThreadHandoff::post(worker, [worker, run, cycle, rows] { worker->start(run, cycle, rows); });
 }
 
 void EnginePlayback::stop()
@@ -41,7 +45,7 @@ void EnginePlayback::stop()
     m_active = false;
     m_cycle = false;
     PlaybackWorker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->stop(); }, Qt::QueuedConnection);
+    ThreadHandoff::post(worker, [worker] { worker->stop(); });
 }
 
 void EnginePlayback::listChanged()
@@ -50,7 +54,13 @@ void EnginePlayback::listChanged()
         return;
     PlaybackWorker *worker = m_worker;
     const QStringList rows = m_window.lines();
-    QMetaObject::invokeMethod(worker, [worker, rows] { worker->setRows(rows); }, Qt::QueuedConnection);
+    ThreadHandoff::post(worker, [worker, rows] { worker->setRows(rows); });
+}
+
+bool EnginePlayback::event(QEvent *event)
+{
+    ThreadHandoff::acquire(m_worker); // its news, emitted on its thread
+    return QObject::event(event);
 }
 
 void EnginePlayback::onRowPlayed(quint64 run, int row, const QString &line)

@@ -47,6 +47,9 @@ public:
     // The row last played.
     int playhang() const { return m_row; }
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void onRowPlayed(quint64 run, int row, const QString &line);
     void onTimeShown(quint64 run, qint64 time);

@@ -1,6 +1,7 @@
 #include "playbackworker.h"
 
 #include "link/protocol.h"
+#include "link/threadhandoff.h"
 
 PlaybackWorker::PlaybackWorker(Wire wire, std::shared_ptr<PlaybackRun> run, QObject *parent)
     : QObject(parent)
@@ -10,6 +11,11 @@ PlaybackWorker::PlaybackWorker(Wire wire, std::shared_ptr<PlaybackRun> run, QObj
 }
 
 PlaybackWorker::~PlaybackWorker() = default;
+
+bool PlaybackWorker::event(QEvent *event)
+{
+    return ThreadHandoff::take(this, event) || QObject::event(event);
+}
 
 HostPlayback &PlaybackWorker::playback()
 {
@@ -33,10 +39,17 @@ HostPlayback &PlaybackWorker::playback()
                     m_playback->timeAfter(sent);
             }
         }
+        ThreadHandoff::release(this);
         emit rowPlayed(m_run, row, line);
     };
-    hooks.showTime = [this](qint64 time) { emit timeShown(m_run, time); };
-    hooks.ended = [this](HostPlayback::End end) { emit ended(m_run, int(end)); };
+    hooks.showTime = [this](qint64 time) {
+        ThreadHandoff::release(this);
+        emit timeShown(m_run, time);
+    };
+    hooks.ended = [this](HostPlayback::End end) {
+        ThreadHandoff::release(this);
+        emit ended(m_run, int(end));
+    };
     m_playback = new HostPlayback(std::move(hooks), this);
     return *m_playback;
 }

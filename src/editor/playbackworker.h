@@ -32,6 +32,9 @@ public:
     void setRows(const QStringList &rows) { m_rows = rows; }
     bool isArmed() const { return m_playback && m_playback->isArmed(); }
 
+protected:
+    bool event(QEvent *event) override;
+
 signals:
     void rowPlayed(quint64 run, int row, const QString &line);
     void timeShown(quint64 run, qint64 time);

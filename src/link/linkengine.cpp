@@ -3,6 +3,7 @@
 #include "link/livethrottle.h"
 #include "link/protocol.h"
 #include "link/textcodec.h"
+#include "link/threadhandoff.h"
 
 #include <QFile>
 
@@ -31,6 +32,12 @@ LinkEngine::~LinkEngine()
 {
     if (m_tcp)
         m_tcp->disconnect(this);
+    ThreadHandoff::release(thread()); // the manager waits for the thread, then reads on
+}
+
+bool LinkEngine::event(QEvent *event)
+{
+    return ThreadHandoff::take(this, event) || QObject::event(event);
 }
 
 LinkEngine::TimingPriority LinkEngine::raiseTimingPriority()
@@ -106,6 +113,7 @@ bool LinkEngine::isOpen() const
 void LinkEngine::openSerial(quint64 attempt, const QString &portName, qint32 baud)
 {
     const auto finish = [&](OpenError error, const QString &detail) {
+        ThreadHandoff::release(this);
         emit serialOpenFinished(attempt, portName, int(error), detail);
     };
     stopRowPump();
@@ -168,6 +176,7 @@ void LinkEngine::onSerialError(QSerialPort::SerialPortError error)
     stopRowPump();
     m_serial->close();
     m_serial->clearError();
+    ThreadHandoff::release(this);
     emit serialLost(m_session, name);
 }
 
@@ -231,6 +240,7 @@ void LinkEngine::finishConnect(bool connected)
     } else {
         resetTcp(); // a fresh client, so no half-open attempt lingers
     }
+    ThreadHandoff::release(this);
     emit tcpConnectFinished(m_connectAttempt, connected);
 }
 
@@ -242,6 +252,7 @@ void LinkEngine::onTcpDisconnected()
     m_tcpUp = false;
     m_live->clear();
     stopRowPump();
+    ThreadHandoff::release(this);
     emit tcpLost(m_session);
 }
 
@@ -282,6 +293,7 @@ void LinkEngine::readAvailable()
     // The next row first: the board waits for it, the window does not.
     if (!m_pumpRows.empty() && !text.isEmpty() && text.back() == Protocol::kNextPiece)
         pumpRow();
+    ThreadHandoff::release(this);
     emit received(m_session, text, bytes.size());
 }
 
@@ -316,6 +328,7 @@ void LinkEngine::pumpRow()
     const int row = m_pumped++;
     const int total = int(m_pumpRows.size());
     const PumpRow &next = m_pumpRows[std::size_t(row)];
+    ThreadHandoff::release(this);
     if (m_echoSent)
         emit sent(next.text);
     if (isOpen())
@@ -325,6 +338,7 @@ void LinkEngine::pumpRow()
     // One report waits for the window at a time; it reads the newest count when it comes.
     if (m_pumpSent)
         m_pumpSent->store(row + 1);
+    ThreadHandoff::release(this);
     if (row + 1 == total || !m_pumpTold || !m_pumpTold->exchange(true))
         emit rowsPumped(m_pump, row + 1, total);
 }
@@ -342,6 +356,7 @@ bool LinkEngine::sendFileRow(const QString &original, bool first)
 
 bool LinkEngine::sendGated(const QString &text)
 {
+    ThreadHandoff::release(this);
     if (m_echoSent)
         emit sent(text);
     if (!isOpen())

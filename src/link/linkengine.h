@@ -111,6 +111,9 @@ public:
     // Closes every link without a word: the program ends.
     void shutdown();
 
+protected:
+    bool event(QEvent *event) override;
+
 signals:
     void serialOpenFinished(quint64 attempt, const QString &portName, int error, const QString &detail);
     // session: the attempt that opened the link concerned.

@@ -45,6 +45,13 @@ LinkManager::~LinkManager()
     post([engine] { engine->shutdown(); });
     m_thread->quit();
     m_thread->wait();
+    ThreadHandoff::acquire(m_thread); // the engine's last work, its destructor included
+}
+
+bool LinkManager::event(QEvent *event)
+{
+    ThreadHandoff::acquire(m_engine); // its news, emitted on its thread
+    return QObject::event(event);
 }
 
 void LinkManager::openSerial(const QString &portName, qint32 baud)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/linkengine.h"
+#include "link/threadhandoff.h"
 
 #include <QObject>
 #include <QPointer>
@@ -75,10 +76,7 @@ public:
     LinkEngine *engine() const { return m_engine; }
     QThread *engineThread() const { return m_thread; }
     // Runs f on the engine's thread, after everything posted before it.
-    template <typename F> void post(F &&f)
-    {
-        QMetaObject::invokeMethod(m_engine, std::forward<F>(f), Qt::QueuedConnection);
-    }
+    template <typename F> void post(F &&f) { ThreadHandoff::post(m_engine, std::forward<F>(f)); }
 
 signals:
     void serialStateChanged(bool open);
@@ -93,6 +91,9 @@ signals:
     // A text as it went to the engine's wire, after the motion gate.
     void sent(const QString &text);
     void rowsPumped(int sent, int total);
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     void onSerialOpenFinished(quint64 attempt, const QString &portName, int error, const QString &detail);
