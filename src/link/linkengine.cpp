@@ -63,6 +63,10 @@ void LinkEngine::init()
     connect(m_serial, &QSerialPort::readyRead, this, &LinkEngine::readAvailable);
     connect(m_serial, &QSerialPort::bytesWritten, this, &LinkEngine::bytesSent);
 
+    m_heldTimer = new QTimer(this);
+    m_heldTimer->setSingleShot(true);
+    connect(m_heldTimer, &QTimer::timeout, this, &LinkEngine::releaseHeld);
+
     m_connectDeadline = new QTimer(this);
     m_connectDeadline->setSingleShot(true);
     m_connectDeadline->setInterval(kTcpConnectDeadline);
@@ -291,10 +295,34 @@ void LinkEngine::readAvailable()
         return;
     const QString text = m_decoder.decode(bytes);
     // The next row first: the board waits for it, the window does not.
-    if (!m_pumpRows.empty() && !text.isEmpty() && text.back() == Protocol::kNextPiece)
+    if (!m_pumpRows.empty() && !text.isEmpty() && text.back() == Protocol::kNextPiece) {
         pumpRow();
+        if (!m_pumpRows.empty()) {
+            holdReceived(text, bytes.size());
+            return;
+        }
+    }
+    releaseHeld(); // what came before goes first
     ThreadHandoff::release(this);
     emit received(m_session, text, bytes.size());
+}
+
+void LinkEngine::holdReceived(const QString &text, qint64 bytes)
+{
+    m_heldText += text;
+    m_heldBytes += bytes;
+    if (!m_heldTimer->isActive())
+        m_heldTimer->start(kHeldRequests);
+}
+
+void LinkEngine::releaseHeld()
+{
+    if (m_heldTimer)
+        m_heldTimer->stop();
+    if (m_heldBytes == 0)
+        return;
+    ThreadHandoff::release(this);
+    emit received(m_session, std::exchange(m_heldText, {}), std::exchange(m_heldBytes, 0));
 }
 
 void LinkEngine::startRowPump(quint64 pump, const QStringList &rows)
@@ -319,6 +347,7 @@ void LinkEngine::startRowPump(quint64 pump, const QStringList &rows)
 
 void LinkEngine::stopRowPump()
 {
+    releaseHeld(); // before any news of why it stopped
     m_pumpRows.clear();
     m_pumped = 0;
 }
@@ -390,20 +419,20 @@ bool LinkEngine::write(const QByteArray &bytes)
     return true;
 }
 
-void LinkEngine::liveMove(int channel, int pulse)
+void LinkEngine::liveMove(int channel, int pulse, std::chrono::steady_clock::time_point changed)
 {
     ++m_liveTaken;
     if (isOpen())
-        m_live->move(channel, pulse);
+        m_live->move(channel, pulse, changed);
     else
         m_live->clear();
 }
 
-void LinkEngine::livePose(const QList<std::pair<int, int>> &pulses)
+void LinkEngine::livePose(const QList<std::pair<int, int>> &pulses, std::chrono::steady_clock::time_point changed)
 {
     ++m_liveTaken;
     if (isOpen())
-        m_live->pose(pulses);
+        m_live->pose(pulses, changed);
     else
         m_live->clear();
 }

@@ -82,8 +82,9 @@ public:
     void disconnectTcp();
     // A live move, paced by the throttle. The counter, shared with the window's thread,
     // drops by every move the throttle has sent or dropped.
-    void liveMove(int channel, int pulse);
-    void livePose(const QList<std::pair<int, int>> &pulses);
+    // changed: the window's moment of the change, which the live-send delay counts from.
+    void liveMove(int channel, int pulse, std::chrono::steady_clock::time_point changed);
+    void livePose(const QList<std::pair<int, int>> &pulses, std::chrono::steady_clock::time_point changed);
     void setLivePendingCounter(std::atomic<int> *counter) { m_livePending = counter; }
     void dropLiveMove();
     // The emergency stop: the live move waiting for its tick is dropped and the
@@ -165,6 +166,14 @@ private:
         QByteArray bytes; // as written
     };
     std::vector<PumpRow> m_pumpRows;
+    // The board's row requests while rows are pumped reach the window in batches (the
+    // window has nothing to answer), so it does not wake for every row.
+    static constexpr std::chrono::milliseconds kHeldRequests{5};
+    void holdReceived(const QString &text, qint64 bytes);
+    void releaseHeld();
+    QString m_heldText;
+    qint64 m_heldBytes = 0;
+    QTimer *m_heldTimer = nullptr;
     quint64 m_pump = 0;
     int m_pumped = 0;
     std::atomic<int> *m_pumpSent = nullptr;

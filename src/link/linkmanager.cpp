@@ -203,7 +203,8 @@ bool LinkManager::liveMove(int channel, int pulse)
         return false;
     ++m_livePending;
     LinkEngine *engine = m_engine;
-    post([engine, channel, pulse] { engine->liveMove(channel, pulse); });
+    const auto changed = std::chrono::steady_clock::now();
+    post([engine, channel, pulse, changed] { engine->liveMove(channel, pulse, changed); });
     return true;
 }
 
@@ -213,7 +214,8 @@ bool LinkManager::livePose(const QList<std::pair<int, int>> &pulses)
         return false;
     ++m_livePending;
     LinkEngine *engine = m_engine;
-    post([engine, pulses] { engine->livePose(pulses); });
+    const auto changed = std::chrono::steady_clock::now();
+    post([engine, pulses, changed] { engine->livePose(pulses, changed); });
     return true;
 }
 

@@ -15,16 +15,14 @@ LiveThrottle::LiveThrottle(Wire wire, QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &LiveThrottle::tick);
 }
 
-void LiveThrottle::move(int channel, int pulse)
+void LiveThrottle::move(int channel, int pulse, Clock::time_point changed)
 {
     m_channel = channel;
     m_pulse = pulse;
-    // Never restarted while it runs: a drag sends once per tick, not only after it stops.
-    if (!m_timer.isActive())
-        m_timer.start(kTick);
+    arm(changed);
 }
 
-void LiveThrottle::pose(const QList<std::pair<int, int>> &pulses)
+void LiveThrottle::pose(const QList<std::pair<int, int>> &pulses, Clock::time_point changed)
 {
     for (const auto &[channel, pulse] : pulses) {
         if (channel >= 1 && channel < int(m_pose.size())) {
@@ -32,8 +30,17 @@ void LiveThrottle::pose(const QList<std::pair<int, int>> &pulses)
             m_posePending = true;
         }
     }
-    if (m_posePending && !m_timer.isActive())
-        m_timer.start(kTick);
+    if (m_posePending)
+        arm(changed);
+}
+
+void LiveThrottle::arm(Clock::time_point changed)
+{
+    // Never restarted while it runs: a drag sends once per tick, not only after it stops.
+    if (m_timer.isActive())
+        return;
+    const Clock::time_point due = std::max(changed, m_lastSent) + kTick;
+    m_timer.start(std::max(milliseconds(0), ceil<milliseconds>(due - Clock::now())));
 }
 
 void LiveThrottle::clear()
@@ -64,8 +71,10 @@ void LiveThrottle::tick()
             pulses.append({n, std::exchange(m_pose[std::size_t(n)], 0)});
     }
     m_posePending = false;
-    if (m_wire.send && !pulses.isEmpty())
+    if (m_wire.send && !pulses.isEmpty()) {
+        m_lastSent = Clock::now();
         m_wire.send(pulses);
+    }
     settle();
 }
 

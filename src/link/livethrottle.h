@@ -9,8 +9,9 @@
 #include <chrono>
 #include <functional>
 
-// Paces the panel's live moves: a move leaves at most once per 10 ms tick, for the
-// channel changed last, with its newest value, together with the channels of a pose
+// Paces the panel's live moves: a move leaves 10 ms after the change that armed it
+// (counted from the window's moment of the change, so a late hand-over to the link's
+// thread does not add to it), at most once per 10 ms tick, for the channel changed last, with its newest value, together with the channels of a pose
 // taken since the last tick (a pose shown from the timeline goes out as one move). When the wire still holds earlier bytes
 // (a slow serial rate), the move waits until the wire has room and then goes with the
 // value it has by then, so a drag never queues stale positions behind each other.
@@ -21,6 +22,7 @@ class LiveThrottle final : public QObject
 
 public:
     static constexpr std::chrono::milliseconds kTick{10};
+    using Clock = std::chrono::steady_clock;
 
     struct Wire
     {
@@ -34,15 +36,17 @@ public:
 
     explicit LiveThrottle(Wire wire, QObject *parent = nullptr);
 
-    // A channel's slider took this value.
-    void move(int channel, int pulse);
+    // A channel's slider took this value at the moment changed.
+    void move(int channel, int pulse, Clock::time_point changed = Clock::now());
     // Several channels took these values at once.
-    void pose(const QList<std::pair<int, int>> &pulses);
+    void pose(const QList<std::pair<int, int>> &pulses, Clock::time_point changed = Clock::now());
     // Forgets the move not yet sent (the link closed or changed).
     void clear();
     bool isArmed() const { return m_timer.isActive(); }
 
 private:
+    // Starts the tick for a change made at that moment, unless it runs already.
+    void arm(Clock::time_point changed);
     void tick();
     void settle();
 
@@ -52,4 +56,5 @@ private:
     std::array<int, 33> m_pose{}; // channel 1..32 → pulse of a pending pose; 0: none
     bool m_posePending = false;
     QTimer m_timer;
+    Clock::time_point m_lastSent; // two moves never leave closer than a tick
 };

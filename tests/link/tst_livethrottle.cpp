@@ -2,6 +2,9 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <vector>
 
 using namespace std::chrono;
 
@@ -12,10 +15,12 @@ class TestLiveThrottle final : public QObject
     struct Wire
     {
         QStringList sent;
+        std::vector<LiveThrottle::Clock::time_point> sentAt;
         microseconds backlog{0};
         int settled = 0;
         LiveThrottle throttle{{[this] { return backlog; },
                                [this](const QList<std::pair<int, int>> &pulses) {
+                                   sentAt.push_back(LiveThrottle::Clock::now());
                                    QStringList move;
                                    for (const auto &[channel, pulse] : pulses)
                                        move << QStringLiteral("%1:%2").arg(channel).arg(pulse);
@@ -67,6 +72,28 @@ private slots:
         w.throttle.pose({{2, 1200}, {40, 1500}});
         QTRY_COMPARE(w.sent, QStringList{"1:1000 2:1200 3:1600"});
         QCOMPARE(w.settled, 1);
+    }
+
+    // The delay counts from the window's moment of the change, not from when the move
+    // reached the link's thread; two moves still leave at least a tick apart.
+    void theDelayCountsFromTheChange()
+    {
+        Wire w;
+        auto *timer = w.throttle.findChild<QTimer *>();
+        QVERIFY(timer);
+        const auto longAgo = LiveThrottle::Clock::now() - milliseconds(25);
+        w.throttle.move(1, 1000, longAgo);
+        QCOMPARE(timer->remainingTime(), 0); // due already
+        QTRY_COMPARE(w.sent, QStringList{"1:1000"});
+
+        w.throttle.move(1, 1100, longAgo); // changed before the last move left
+        QTRY_COMPARE(w.sent.size(), 2);
+        QVERIFY(w.sentAt[1] - w.sentAt[0] >= LiveThrottle::kTick);
+
+        QTRY_VERIFY(LiveThrottle::Clock::now() - w.sentAt.back() > LiveThrottle::kTick);
+        w.throttle.move(1, 1200, LiveThrottle::Clock::now() - milliseconds(4));
+        QVERIFY(timer->remainingTime() <= 6);
+        QTRY_COMPARE(w.sent.size(), 3);
     }
 
     void clearDropsTheMove()

@@ -58,8 +58,10 @@ struct Fixture
     {
         panel.CreateServos(32, 500, 2500);
         QObject::connect(&panel, &ServoPanel::sendRequested, &out, &Sent::text);
-        QObject::connect(&panel, &ServoPanel::moveRequested, &throttle, &LiveThrottle::move);
-        QObject::connect(&panel, &ServoPanel::poseRequested, &throttle, &LiveThrottle::pose);
+        QObject::connect(&panel, &ServoPanel::moveRequested, &throttle,
+                         [this](int channel, int pulse) { throttle.move(channel, pulse); });
+        QObject::connect(&panel, &ServoPanel::poseRequested, &throttle,
+                         [this](const QList<std::pair<int, int>> &pulses) { throttle.pose(pulses); });
         panel.setMovesPending([this] { return throttle.isArmed(); });
         donotsend.setOnHold([this] { throttle.clear(); });
     }
