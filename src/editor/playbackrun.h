@@ -3,22 +3,22 @@
 #include <QMutex>
 #include <QtGlobal>
 
+#include <atomic>
+
 // The run of host playback the window wants played (0 for none), shared by the window's
 // thread and the playback's. A row goes out only under the lock and only for the
 // current run, so once the window has set another run no row of the old one leaves.
+// Reading takes no lock: the link's thread, which runs at a higher priority, must never
+// wait for a window's thread that was preempted while it only looked.
 struct PlaybackRun
 {
     QMutex mutex;
-    quint64 current = 0;
+    std::atomic<quint64> current{0};
 
     void set(quint64 run)
     {
         QMutexLocker lock(&mutex);
-        current = run;
+        current.store(run);
     }
-    quint64 get()
-    {
-        QMutexLocker lock(&mutex);
-        return current;
-    }
+    quint64 get() const { return current.load(); }
 };
