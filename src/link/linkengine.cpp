@@ -61,7 +61,14 @@ void LinkEngine::init()
     m_serial = new QSerialPort(this);
     connect(m_serial, &QSerialPort::errorOccurred, this, &LinkEngine::onSerialError);
     connect(m_serial, &QSerialPort::readyRead, this, &LinkEngine::readAvailable);
-    connect(m_serial, &QSerialPort::bytesWritten, this, &LinkEngine::bytesSent);
+    connect(m_serial, &QSerialPort::bytesWritten, this, [this](qint64 count) {
+        if (m_pumpRows.empty()) {
+            ThreadHandoff::release(this);
+            emit bytesSent(count);
+        } else {
+            m_heldSent += count; // told with the held requests
+        }
+    });
 
     m_heldTimer = new QTimer(this);
     m_heldTimer->setSingleShot(true);
@@ -319,6 +326,12 @@ void LinkEngine::releaseHeld()
 {
     if (m_heldTimer)
         m_heldTimer->stop();
+    if (m_pumped > m_pumpReported && !m_pumpRows.empty())
+        tellPumped(m_pumped, int(m_pumpRows.size()));
+    if (m_heldSent > 0) {
+        ThreadHandoff::release(this);
+        emit bytesSent(std::exchange(m_heldSent, 0));
+    }
     if (m_heldBytes == 0)
         return;
     ThreadHandoff::release(this);
@@ -350,6 +363,7 @@ void LinkEngine::stopRowPump()
     releaseHeld(); // before any news of why it stopped
     m_pumpRows.clear();
     m_pumped = 0;
+    m_pumpReported = 0;
 }
 
 void LinkEngine::pumpRow()
@@ -362,14 +376,25 @@ void LinkEngine::pumpRow()
         emit sent(next.text);
     if (isOpen())
         write(next.bytes);
-    if (m_pumped >= total)
-        stopRowPump();
-    // One report waits for the window at a time; it reads the newest count when it comes.
     if (m_pumpSent)
         m_pumpSent->store(row + 1);
+    // The first and the last row are told at once, the rows between with the held
+    // requests, a few milliseconds apart.
+    if (row == 0 || row + 1 == total)
+        tellPumped(row + 1, total);
+    else if (!m_heldTimer->isActive())
+        m_heldTimer->start(kHeldRequests);
+    if (m_pumped >= total)
+        stopRowPump();
+}
+
+void LinkEngine::tellPumped(int sent, int total)
+{
+    m_pumpReported = sent;
+    // One report waits for the window at a time; it reads the newest count when it comes.
     ThreadHandoff::release(this);
-    if (row + 1 == total || !m_pumpTold || !m_pumpTold->exchange(true))
-        emit rowsPumped(m_pump, row + 1, total);
+    if (sent == total || !m_pumpTold || !m_pumpTold->exchange(true))
+        emit rowsPumped(m_pump, sent, total);
 }
 
 bool LinkEngine::send(const QString &original)

@@ -166,16 +166,19 @@ private:
         QByteArray bytes; // as written
     };
     std::vector<PumpRow> m_pumpRows;
-    // The board's row requests while rows are pumped reach the window in batches (the
-    // window has nothing to answer), so it does not wake for every row.
+    // While rows are pumped, the board's row requests and the rows' progress reach the
+    // window in batches (it has nothing to answer), so it does not wake for every row.
     static constexpr std::chrono::milliseconds kHeldRequests{5};
     void holdReceived(const QString &text, qint64 bytes);
     void releaseHeld();
     QString m_heldText;
     qint64 m_heldBytes = 0;
+    qint64 m_heldSent = 0; // bytes written on a serial port, not yet told
     QTimer *m_heldTimer = nullptr;
     quint64 m_pump = 0;
     int m_pumped = 0;
+    int m_pumpReported = 0; // rows the window was last told of
+    void tellPumped(int sent, int total);
     std::atomic<int> *m_pumpSent = nullptr;
     std::atomic<bool> *m_pumpTold = nullptr;
     std::atomic<TimingPriority> m_timingPriority{TimingPriority::Normal};

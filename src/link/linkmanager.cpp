@@ -24,6 +24,12 @@ LinkManager::LinkManager(QObject *parent)
         if (pump == m_pump)
             emit rowsPumped(std::max(sent, m_pumpSent.load()), total);
     });
+    // The link's thread polls with Qt's own loop rather than GLib's: GLib wakes itself
+    // through an eventfd whenever a socket notifier turns off and on again, two more
+    // wake-ups for every request the board makes. Qt reads this as each thread starts;
+    // the window's thread keeps GLib.
+    if (qEnvironmentVariableIsEmpty("QT_NO_THREADED_GLIB"))
+        qputenv("QT_NO_THREADED_GLIB", "1");
     // The link's timing must not lose to the window's painting.
     m_thread->start(QThread::TimeCriticalPriority);
     LinkEngine *engine = m_engine;

@@ -217,13 +217,23 @@ private slots:
         QTRY_VERIFY(!pumped.isEmpty() && pumped.last().at(0).toInt() == 3);
         QCOMPARE(pumped.first(), (QList<QVariant>{1, 3}));
         QCOMPARE(pumped.last(), (QList<QVariant>{3, 3}));
+        // The requests held back while rows were pumped reach the window whole and in order.
+        const auto heardText = [&] {
+            QString text;
+            for (const QList<QVariant> &chunk : heard)
+                text += chunk.at(0).toString();
+            return text;
+        };
+        QCOMPARE(heardText(), QStringLiteral("A#Down+AA\r\nAA"));
 
         got.clear();
+        heard.clear();
         QVERIFY(link.startRowPump({"#4P1500T100\r\n", "#5P1500T100\r\n"}));
         QVERIFY(ask("A", "#M6\r\n"));
         link.stopRowPump();
         QVERIFY(ask("A", "#M7\r\n"));
         QCOMPARE(got, QByteArray("#4P1500T100\r\n#M6\r\n#M7\r\n"));
+        QCOMPARE(heardText(), QStringLiteral("AA"));
     }
 
     // Soft start on the real link: after it opens, and again after the board announces
