@@ -259,6 +259,12 @@ bool PanelFeature::takeProfile(const RobotProfile &profile, const QString &shown
 void PanelFeature::SetLanguage(const LanguagePass &pass)
 {
     pass.applyToMenu(m_panel->panelMenu()->actions());
+    // The window's pass has worded the channels' parts built so far; the rest take it
+    // when they are built.
+    for (int n = 1; n <= ServoPanel::kChannels; ++n) {
+        if (TFServo *servo = m_panel->servo(n))
+            servo->setLanguage(pass);
+    }
     m_panel->fitButtons();
     m_panel->setPictureDialogTexts(m_host.LangString(QStringLiteral("Tmain.OpenDialogchoseimg.Title")),
                                    m_host.LangString(QStringLiteral("Tmain.FilterPictures")));

@@ -97,25 +97,12 @@ TFServo::TFServo(QWidget *parent)
     lab->setFont(labFont);
     lab->installEventFilter(this);
 
-    setting = new ShapeWidget(ShapeWidget::Shape::Ellipse, Layout1);
-    setting->setObjectName(QStringLiteral("setting"));
-    setting->setGeometry(3, 3, 12, 12);
-    setting->setCursor(Qt::PointingHandCursor);
-    setting->installEventFilter(this);
-    setting->hide();
-
-    // Ranges and first values come from m_values, below.
+    // Ranges and first values come from m_values, below. The parts hidden at start (the
+    // angle boxes, the handle, the limit band, the setup mark, the colour editor and the
+    // drag outline) are built when first shown: each would cost the window's style pass
+    // and its start-up for 32 channels.
     Editbarnum = makeBox("Editbarnum", pDialogs, QRect(2, 19, 42, 22));
-    Editbarnum_JD = makeBox("Editbarnum_JD", pDialogs, QRect(2, 19, 42, 22));
     EditnumXD = makeBox("EditnumXD", pDialogs, QRect(46, 19, 42, 22));
-    EditnumXD_JD = makeBox("EditnumXD_JD", pDialogs, QRect(46, 19, 42, 22));
-    EditnumCK = makeBox("EditnumCK", pDialogs, QRect(33, 45, 39, 22));
-    Editbarnum_JD->hide();
-    EditnumXD_JD->hide();
-    EditnumCK->hide();
-    // The angles are shown, not typed: the pulse and the relative value set them.
-    Editbarnum_JD->setReadOnly(true);
-    EditnumXD_JD->setReadOnly(true);
 
     bar = new QSlider(Qt::Horizontal, pDialogs);
     bar->setObjectName(QStringLiteral("bar"));
@@ -124,6 +111,76 @@ TFServo::TFServo(QWidget *parent)
     bar->setFocusPolicy(Qt::StrongFocus);
     bar->installEventFilter(this);
 
+    setTag(0);
+    setPartColors(GetServoColor());
+    showValues();
+
+    for (NumberBox *box : {Editbarnum, EditnumXD})
+        watchSteps(box);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { showFocusMark(now && isAncestorOf(now)); });
+
+    connect(bar, &QSlider::valueChanged, this, &TFServo::barChange);
+    connect(Editbarnum, &NumberBox::valueChanged, this, &TFServo::EditbarnumChange);
+    connect(EditnumXD, &NumberBox::valueChanged, this, &TFServo::EditnumXDChange);
+    connect(Editbarnum, &NumberBox::doubleClicked, this, [this] { emit editbarnumDoubleClicked(m_tag); });
+}
+
+// The wheel and the arrow keys step a focused channel; a number box's own text box
+// sees the keys and the wheel first.
+void TFServo::watchSteps(NumberBox *box)
+{
+    box->installEventFilter(this);
+    box->findChild<QLineEdit *>()->installEventFilter(this);
+}
+
+void TFServo::applyLanguage(QWidget *part) const
+{
+    if (m_language)
+        m_language->applyToControls(part);
+}
+
+void TFServo::ensureAngleBoxes()
+{
+    if (Editbarnum_JD)
+        return;
+    Editbarnum_JD = makeBox("Editbarnum_JD", pDialogs, QRect(2, 19, 42, 22));
+    EditnumXD_JD = makeBox("EditnumXD_JD", pDialogs, QRect(46, 19, 42, 22));
+    // The angles are shown, not typed: the pulse and the relative value set them.
+    for (NumberBox *box : {Editbarnum_JD, EditnumXD_JD}) {
+        box->hide();
+        box->setReadOnly(true);
+        watchSteps(box);
+        applyLanguage(box);
+    }
+    // Each in the Tab order right after the box it stands in for.
+    QWidget::setTabOrder(Editbarnum, Editbarnum_JD);
+    QWidget::setTabOrder(EditnumXD, EditnumXD_JD);
+    const QScopedValueRollback showing(m_showing, true);
+    showBox(Editbarnum_JD, m_values.Editbarnum_JD());
+    showBox(EditnumXD_JD, m_values.EditnumXD_JD());
+}
+
+void TFServo::ensureHandle()
+{
+    if (setting)
+        return;
+    setting = new ShapeWidget(ShapeWidget::Shape::Ellipse, Layout1);
+    setting->setObjectName(QStringLiteral("setting"));
+    setting->setGeometry(3, 3, 12, 12);
+    setting->setCursor(Qt::PointingHandCursor);
+    setting->installEventFilter(this);
+    setting->hide();
+    // Over the label, under the setup mark, as they are made.
+    if (m_setupMark)
+        setting->stackUnder(m_setupMark);
+    applyLanguage(setting);
+}
+
+void TFServo::ensureLimitBand()
+{
+    if (m_limitBand)
+        return;
     m_limitBand = new QWidget(pDialogs);
     m_limitBand->setObjectName(QStringLiteral("limitband"));
     m_limitBand->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -132,17 +189,53 @@ TFServo::TFServo(QWidget *parent)
     band.setColor(QPalette::Window, QColor(0xF0, 0x3E, 0x3E));
     m_limitBand->setPalette(band);
     m_limitBand->hide();
+    applyLanguage(m_limitBand);
+}
 
+QFont TFServo::setupMarkFont() const
+{
+    QFont markFont = Layout1->font();
+    markFont.setPixelSize(9);
+    return markFont;
+}
+
+// The mark's width, also while it is not built: the label's name keeps clear of it.
+int TFServo::setupMarkWidth() const
+{
+    if (m_setupMark)
+        return m_setupMark->width();
+    // Measured as the mark measures itself, once for each font.
+    static QFont measuredFont;
+    static int measuredWidth = -1;
+    const QFont markFont = setupMarkFont();
+    if (measuredWidth < 0 || markFont != measuredFont) {
+        QLabel probe(QStringLiteral("\u25CF"));
+        probe.setFont(markFont);
+        probe.adjustSize();
+        measuredFont = markFont;
+        measuredWidth = probe.width();
+    }
+    return measuredWidth;
+}
+
+void TFServo::ensureSetupMark()
+{
+    if (m_setupMark)
+        return;
     // A small dot at the label's right: this channel carries a trim or a speed limit.
     m_setupMark = new QLabel(QStringLiteral("\u25CF"), Layout1);
     m_setupMark->setObjectName(QStringLiteral("setupmark"));
-    QFont markFont = m_setupMark->font();
-    markFont.setPixelSize(9);
-    m_setupMark->setFont(markFont);
+    m_setupMark->setFont(setupMarkFont());
     m_setupMark->adjustSize();
     m_setupMark->move(kWidth - m_setupMark->width() - 2, (17 - m_setupMark->height()) / 2);
     m_setupMark->hide();
+    applyLanguage(m_setupMark);
+}
 
+void TFServo::ensureColorEditor()
+{
+    if (colorlayout)
+        return;
     colorlayout = new ShapeWidget(ShapeWidget::Shape::RoundedRect, this);
     colorlayout->setObjectName(QStringLiteral("colorlayout"));
     colorlayout->setGeometry(89, 0, 171, 71);
@@ -159,26 +252,10 @@ TFServo::TFServo(QWidget *parent)
     Edit1 = new QLineEdit(colorlayout);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(94, 1, kColorTextWidth, 22);
+    // In the Tab order after the channel's own controls.
+    QWidget::setTabOrder(bar, Edit1);
+    applyLanguage(colorlayout);
 
-    vDrag = ShapeWidget::dragOutline(this);
-
-    setTag(0);
-    setPartColors(GetServoColor());
-    showValues();
-
-    // The wheel and the arrow keys step a focused channel; the number boxes' own text
-    // boxes see the keys and the wheel first.
-    for (NumberBox *box : {Editbarnum, Editbarnum_JD, EditnumXD, EditnumXD_JD}) {
-        box->installEventFilter(this);
-        box->findChild<QLineEdit *>()->installEventFilter(this);
-    }
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *now) { showFocusMark(now && isAncestorOf(now)); });
-
-    connect(bar, &QSlider::valueChanged, this, &TFServo::barChange);
-    connect(Editbarnum, &NumberBox::valueChanged, this, &TFServo::EditbarnumChange);
-    connect(EditnumXD, &NumberBox::valueChanged, this, &TFServo::EditnumXDChange);
-    connect(Editbarnum, &NumberBox::doubleClicked, this, [this] { emit editbarnumDoubleClicked(m_tag); });
     connect(ColorPanel1, &ColorPicker::colorChanged, this, &TFServo::ColorPanel1Change);
     connect(Edit1, &QLineEdit::editingFinished, this, &TFServo::Edit1Change);
 }
@@ -219,15 +296,15 @@ void TFServo::SetServoAngle(int mode)
     showValues();
 }
 
-bool TFServo::GetServoShowJD() const
-{
-    return !Editbarnum_JD->isHidden();
-}
-
 void TFServo::SetServoShowJD(bool show)
 {
-    Editbarnum_JD->setVisible(show);
-    EditnumXD_JD->setVisible(show);
+    m_showJD = show;
+    if (show)
+        ensureAngleBoxes();
+    if (Editbarnum_JD) {
+        Editbarnum_JD->setVisible(show);
+        EditnumXD_JD->setVisible(show);
+    }
     Editbarnum->setVisible(!show);
     EditnumXD->setVisible(!show);
 }
@@ -248,7 +325,7 @@ void TFServo::setTag(int channel)
     for (QObject *part : {static_cast<QObject *>(bar), static_cast<QObject *>(Editbarnum),
                           static_cast<QObject *>(lab)})
         part->setProperty("Tag", channel);
-    setSetupMarks(m_name, m_setupMark->toolTip());
+    setSetupMarks(m_name, m_markTip);
 }
 
 void TFServo::setSetupMarks(const QString &name, const QString &markTip)
@@ -257,18 +334,23 @@ void TFServo::setSetupMarks(const QString &name, const QString &markTip)
     const QString number = QStringLiteral("S%1").arg(m_tag);
     const QString full = name.isEmpty() ? number : number + u' ' + name;
     // The name gives way before the channel number: the label keeps to the face.
-    const int room = Layout1->width() - 2 * (m_setupMark->width() + 2);
+    const int room = Layout1->width() - 2 * (setupMarkWidth() + 2);
     lab->setText(lab->fontMetrics().elidedText(full, Qt::ElideRight, room));
     lab->setToolTip(name.isEmpty() ? QString() : full);
     lab->adjustSize();
     lab->move((Layout1->width() - lab->width()) / 2, (Layout1->height() - lab->height()) / 2);
-    m_setupMark->setToolTip(markTip);
-    m_setupMark->setVisible(!markTip.isEmpty());
+    m_markTip = markTip;
+    if (!markTip.isEmpty())
+        ensureSetupMark();
+    if (m_setupMark) {
+        m_setupMark->setToolTip(markTip);
+        m_setupMark->setVisible(!markTip.isEmpty());
+    }
 }
 
 bool TFServo::setupMarked() const
 {
-    return !m_setupMark->isHidden();
+    return m_setupMark && !m_setupMark->isHidden();
 }
 
 void TFServo::setPulseRange(int minimum, int maximum)
@@ -291,8 +373,12 @@ void TFServo::setLimits(int minimum, int maximum)
     const double from = m_values.bar().minimum();
     const double span = m_values.bar().maximum() - from;
     const auto at = [&](int pulse) { return track.left() + int((pulse - from) * track.width() / span); };
+    const bool limited = minimum > from || maximum < from + span;
+    if (!limited && !m_limitBand)
+        return;
+    ensureLimitBand();
     m_limitBand->setGeometry(at(minimum), track.bottom() + 1, std::max(2, at(maximum) - at(minimum)), 3);
-    m_limitBand->setVisible(minimum > from || maximum < from + span);
+    m_limitBand->setVisible(limited);
 }
 
 void TFServo::refreshAngles()
@@ -305,6 +391,7 @@ void TFServo::setMoveMode(bool on)
 {
     m_moveMode = on;
     if (on) {
+        ensureHandle();
         setting->setStroke(QColor::fromRgba(ColorText::inverted(GetServoColor())));
         setting->show();
         pDialogs->setCursor(Qt::SizeAllCursor);
@@ -312,7 +399,8 @@ void TFServo::setMoveMode(bool on)
     }
     endDrag();
     closeColorEditor();
-    setting->hide();
+    if (setting)
+        setting->hide();
     pDialogs->unsetCursor();
     updatePartColors();
 }
@@ -328,7 +416,8 @@ void TFServo::setPartColors(TAlphaColor faceColor)
     QPalette palette = lab->palette();
     palette.setColor(QPalette::WindowText, contrast);
     lab->setPalette(palette);
-    setting->setStroke(contrast);
+    if (setting)
+        setting->setStroke(contrast);
 }
 
 bool TFServo::eventFilter(QObject *watched, QEvent *event)
@@ -500,6 +589,7 @@ void TFServo::settingDblClick()
         closeColorEditor();
         return;
     }
+    ensureColorEditor();
     colorlayout->show();
     ColorPanel1->setColor(GetServoColor());
     showColorText(GetServoColor());
@@ -511,7 +601,7 @@ void TFServo::settingDblClick()
 void TFServo::closeColorEditor()
 {
     qApp->removeEventFilter(this);
-    if (colorlayout->isHidden())
+    if (!colorlayout || colorlayout->isHidden())
         return;
     colorlayout->hide();
     fitColorEditor();
@@ -568,6 +658,10 @@ void TFServo::pDialogsMouseDown(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     QWidget *host = parentWidget() ? parentWidget() : this;
+    if (!vDrag) {
+        vDrag = ShapeWidget::dragOutline(this);
+        applyLanguage(vDrag);
+    }
     if (vDrag->parentWidget() != host)
         vDrag->setParent(host);
     FMove = true;
@@ -615,10 +709,11 @@ void TFServo::showValues()
 {
     const QScopedValueRollback showing(m_showing, true);
     showBox(Editbarnum, m_values.Editbarnum());
-    showBox(Editbarnum_JD, m_values.Editbarnum_JD());
+    if (Editbarnum_JD)
+        showBox(Editbarnum_JD, m_values.Editbarnum_JD());
     showBox(EditnumXD, m_values.EditnumXD());
-    showBox(EditnumXD_JD, m_values.EditnumXD_JD());
-    showBox(EditnumCK, m_values.EditnumCK());
+    if (EditnumXD_JD)
+        showBox(EditnumXD_JD, m_values.EditnumXD_JD());
     // The slider last: its change signal leaves with every box already up to date.
     const NumberValue &slider = m_values.bar();
     bar->setRange(NumberValue::roundToInt(slider.minimum()), NumberValue::roundToInt(slider.maximum()));
@@ -630,7 +725,7 @@ void TFServo::showValues()
 // free for clicks on whatever lies there.
 void TFServo::fitColorEditor()
 {
-    if (colorlayout->isHidden()) {
+    if (!colorlayout || colorlayout->isHidden()) {
         resize(pDialogs->size());
         clearMask();
         return;

@@ -3,12 +3,17 @@
 #include "panel/colortext.h"
 #include "panel/servovalues.h"
 
+#include "ui/languagepass.h"
+
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class ColorPicker;
 class NumberBox;
+class QFont;
 class QLabel;
 class QLineEdit;
 class QKeyEvent;
@@ -62,7 +67,7 @@ public:
     int GetServoAngle() const { return m_values.GetServoAngle(); }
     void SetServoAngle(int mode);
     // Angles shown in place of the pulse and relative boxes.
-    bool GetServoShowJD() const;
+    bool GetServoShowJD() const { return m_showJD; }
     void SetServoShowJD(bool show);
     // The face colour only; the label and handle colours are the panel's to set.
     TAlphaColor GetServoColor() const;
@@ -107,6 +112,9 @@ public:
     bool colorEditorOpen() const;
     void closeColorEditor();
 
+    // The window's last caption pass, for the parts built after it (their tooltips).
+    void setLanguage(const LanguagePass &pass) { m_language = pass; }
+
 signals:
     // The slider's value changed, by the user or by the program.
     void barChanged(int channel);
@@ -141,12 +149,22 @@ private:
     bool closesColorEditor(QObject *watched, QEvent *event) const;
     void fitColorEditor();
     void endDrag();
+    void watchSteps(NumberBox *box);
+    void applyLanguage(QWidget *part) const;
+    void ensureAngleBoxes();
+    void ensureHandle();
+    void ensureLimitBand();
+    void ensureSetupMark();
+    void ensureColorEditor();
+    QFont setupMarkFont() const;
+    int setupMarkWidth() const;
 
     ServoValues m_values;
     int m_tag = 0;
     bool m_moveMode = false;
     bool m_showing = false; // the boxes are being set from m_values
     bool m_focusMarked = false;
+    bool m_showJD = false;
     int m_wheelRest = 0; // part of a wheel notch not yet stepped
 
     bool FMove = false;
@@ -163,11 +181,13 @@ private:
     NumberBox *Editbarnum_JD = nullptr;
     NumberBox *EditnumXD = nullptr;
     NumberBox *EditnumXD_JD = nullptr;
-    NumberBox *EditnumCK = nullptr;
+    // R is never shown: it lives in m_values, with no box of its own.
     QSlider *bar = nullptr;
     QWidget *m_limitBand = nullptr;
     QLabel *m_setupMark = nullptr;
     QString m_name;
+    QString m_markTip;
+    std::optional<LanguagePass> m_language;
     ShapeWidget *colorlayout = nullptr;
     ColorPicker *ColorPanel1 = nullptr;
     QLineEdit *Edit1 = nullptr;
