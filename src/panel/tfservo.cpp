@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QScopedValueRollback>
 #include <QSlider>
@@ -65,6 +66,10 @@ void showBox(NumberBox *box, const NumberValue &value)
 
 // The ring round a channel whose control has the keyboard focus.
 const QColor kFocusMark(0x1C, 0x7E, 0xD6);
+constexpr qreal kFocusMarkWidth = 2;
+constexpr qreal kCornerRadius = 8;
+// The top strip: the label, the handle and the setup mark.
+constexpr int kStripHeight = 17;
 } // namespace
 
 TFServo::TFServo(QWidget *parent)
@@ -75,21 +80,12 @@ TFServo::TFServo(QWidget *parent)
     pDialogs = new QWidget(this);
     pDialogs->setObjectName(QStringLiteral("pDialogs"));
     pDialogs->setGeometry(0, 0, kWidth, kHeight);
+    // The face (its colour and the focus mark) is painted under pDialogs, and the parts
+    // of the top strip lie on it directly: two widgets fewer in each channel to build
+    // and to style.
     pDialogs->installEventFilter(this);
 
-    Rectangle1 = new ShapeWidget(ShapeWidget::Shape::RoundedRect, pDialogs);
-    Rectangle1->setObjectName(QStringLiteral("Rectangle1"));
-    Rectangle1->setGeometry(pDialogs->rect());
-    Rectangle1->setCornerRadius(8);
-    Rectangle1->setFill(Qt::white);
-    Rectangle1->setStrokeWidth(2); // the focus mark
-    Rectangle1->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    Layout1 = new QWidget(pDialogs);
-    Layout1->setObjectName(QStringLiteral("Layout1"));
-    Layout1->setGeometry(0, 0, kWidth, 17);
-
-    lab = new QLabel(Layout1);
+    lab = new QLabel(pDialogs);
     lab->setObjectName(QStringLiteral("lab"));
     QFont labFont = lab->font();
     labFont.setPixelSize(12);
@@ -165,7 +161,7 @@ void TFServo::ensureHandle()
 {
     if (setting)
         return;
-    setting = new ShapeWidget(ShapeWidget::Shape::Ellipse, Layout1);
+    setting = new ShapeWidget(ShapeWidget::Shape::Ellipse, pDialogs);
     setting->setObjectName(QStringLiteral("setting"));
     setting->setGeometry(3, 3, 12, 12);
     setting->setCursor(Qt::PointingHandCursor);
@@ -194,7 +190,7 @@ void TFServo::ensureLimitBand()
 
 QFont TFServo::setupMarkFont() const
 {
-    QFont markFont = Layout1->font();
+    QFont markFont = pDialogs->font();
     markFont.setPixelSize(9);
     return markFont;
 }
@@ -223,11 +219,12 @@ void TFServo::ensureSetupMark()
     if (m_setupMark)
         return;
     // A small dot at the label's right: this channel carries a trim or a speed limit.
-    m_setupMark = new QLabel(QStringLiteral("\u25CF"), Layout1);
+    m_setupMark = new QLabel(QStringLiteral("\u25CF"), pDialogs);
     m_setupMark->setObjectName(QStringLiteral("setupmark"));
     m_setupMark->setFont(setupMarkFont());
     m_setupMark->adjustSize();
-    m_setupMark->move(kWidth - m_setupMark->width() - 2, (17 - m_setupMark->height()) / 2);
+    m_setupMark->move(kWidth - m_setupMark->width() - 2, (kStripHeight - m_setupMark->height()) / 2);
+    keepInStrip(m_setupMark);
     m_setupMark->hide();
     applyLanguage(m_setupMark);
 }
@@ -309,14 +306,29 @@ void TFServo::SetServoShowJD(bool show)
     EditnumXD->setVisible(!show);
 }
 
-TAlphaColor TFServo::GetServoColor() const
-{
-    return Rectangle1->fill().rgba();
-}
-
 void TFServo::SetServoColor(TAlphaColor color)
 {
-    Rectangle1->setFill(QColor::fromRgba(color));
+    if (color == m_color)
+        return;
+    m_color = color;
+    update(pDialogs->geometry());
+}
+
+void TFServo::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    ShapeWidget::paint(painter, pDialogs->geometry(), ShapeWidget::Shape::RoundedRect, QColor::fromRgba(m_color),
+                       m_focusMarked ? kFocusMark : QColor(), Qt::SolidLine, kFocusMarkWidth, kCornerRadius);
+}
+
+// The parts of the top strip show only within it, also when a font makes one taller.
+void TFServo::keepInStrip(QWidget *part)
+{
+    const QRect strip(-part->x(), -part->y(), kWidth, kStripHeight);
+    if (strip.contains(part->rect()))
+        part->clearMask();
+    else
+        part->setMask(strip.intersected(part->rect()));
 }
 
 void TFServo::setTag(int channel)
@@ -334,11 +346,12 @@ void TFServo::setSetupMarks(const QString &name, const QString &markTip)
     const QString number = QStringLiteral("S%1").arg(m_tag);
     const QString full = name.isEmpty() ? number : number + u' ' + name;
     // The name gives way before the channel number: the label keeps to the face.
-    const int room = Layout1->width() - 2 * (setupMarkWidth() + 2);
+    const int room = kWidth - 2 * (setupMarkWidth() + 2);
     lab->setText(lab->fontMetrics().elidedText(full, Qt::ElideRight, room));
     lab->setToolTip(name.isEmpty() ? QString() : full);
     lab->adjustSize();
-    lab->move((Layout1->width() - lab->width()) / 2, (Layout1->height() - lab->height()) / 2);
+    lab->move((kWidth - lab->width()) / 2, (kStripHeight - lab->height()) / 2);
+    keepInStrip(lab);
     m_markTip = markTip;
     if (!markTip.isEmpty())
         ensureSetupMark();
@@ -555,7 +568,7 @@ void TFServo::showFocusMark(bool on)
     if (on == m_focusMarked)
         return;
     m_focusMarked = on;
-    Rectangle1->setStroke(on ? kFocusMark : QColor());
+    update(pDialogs->geometry());
 }
 
 void TFServo::barChange(int value)

@@ -70,7 +70,7 @@ public:
     bool GetServoShowJD() const { return m_showJD; }
     void SetServoShowJD(bool show);
     // The face colour only; the label and handle colours are the panel's to set.
-    TAlphaColor GetServoColor() const;
+    TAlphaColor GetServoColor() const { return m_color; }
     void SetServoColor(TAlphaColor color);
 
     // The channel number 1..32, carried by the signals; the label reads "S" + n.
@@ -123,6 +123,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void barChange(int value);
@@ -151,6 +152,7 @@ private:
     void endDrag();
     void watchSteps(NumberBox *box);
     void applyLanguage(QWidget *part) const;
+    static void keepInStrip(QWidget *part);
     void ensureAngleBoxes();
     void ensureHandle();
     void ensureLimitBand();
@@ -165,6 +167,7 @@ private:
     bool m_showing = false; // the boxes are being set from m_values
     bool m_focusMarked = false;
     bool m_showJD = false;
+    TAlphaColor m_color = 0xFFFFFFFF; // the face
     int m_wheelRest = 0; // part of a wheel notch not yet stepped
 
     bool FMove = false;
@@ -173,8 +176,6 @@ private:
     QPoint m_dragOrigin;
 
     QWidget *pDialogs = nullptr;
-    ShapeWidget *Rectangle1 = nullptr;
-    QWidget *Layout1 = nullptr;
     QLabel *lab = nullptr;
     ShapeWidget *setting = nullptr;
     NumberBox *Editbarnum = nullptr;

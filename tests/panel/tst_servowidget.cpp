@@ -282,6 +282,36 @@ private slots:
         QTRY_VERIFY(!servo->focusMarked());
     }
 
+    // The face shows the channel's colour, ringed while one of its controls has the focus.
+    void faceShowsTheColourAndTheFocusRing()
+    {
+        QWidget panel;
+        panel.resize(200, 100);
+        auto *servo = new TFServo(&panel);
+        auto *other = new QLineEdit(&panel);
+        other->move(0, 70);
+        servo->SetServoColor(0xFF6495ED);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        const auto pixel = [servo](QPoint at) { return servo->grab().toImage().pixel(at); };
+        const QPoint face(45, 45); // between the boxes and the slider
+        const QPoint edge(45, 0);
+        QCOMPARE(pixel(face), 0xFF6495EDu);
+        QCOMPARE(pixel(edge), 0xFF6495EDu);
+
+        part<QSlider>(*servo, "bar")->setFocus();
+        QTRY_VERIFY(servo->focusMarked());
+        QCOMPARE(pixel(edge), 0xFF1C7ED6u);
+        QCOMPARE(pixel(face), 0xFF6495EDu);
+        servo->SetServoColor(0xFFDDA0DD);
+        QCOMPARE(pixel(face), 0xFFDDA0DDu);
+        other->setFocus();
+        QTRY_VERIFY(!servo->focusMarked());
+        QCOMPARE(pixel(edge), 0xFFDDA0DDu);
+    }
+
     void colourEditorAppliesTypedAndPickedColours()
     {
         QWidget panel;
