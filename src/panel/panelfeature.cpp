@@ -259,8 +259,9 @@ bool PanelFeature::takeProfile(const RobotProfile &profile, const QString &shown
 void PanelFeature::SetLanguage(const LanguagePass &pass)
 {
     pass.applyToMenu(m_panel->panelMenu()->actions());
-    // The window's pass has worded the channels' parts built so far; the rest take it
-    // when they are built.
+    // The window's pass has worded the panel's and the channels' parts built so far; the
+    // rest take it when they are built.
+    m_panel->setLanguage(pass);
     for (int n = 1; n <= ServoPanel::kChannels; ++n) {
         if (TFServo *servo = m_panel->servo(n))
             servo->setLanguage(pass);

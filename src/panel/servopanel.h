@@ -3,6 +3,7 @@
 #include "link/donotsend.h"
 #include "link/protocol.h"
 #include "panel/livesend.h"
+#include "ui/languagepass.h"
 
 #include <QList>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -108,6 +110,8 @@ public:
     // Sizes the buttons at the top right to their captions (after a language change)
     // and keeps the panel wide enough to hold them beside the channels' top row.
     void fitButtons();
+    // The window's last caption pass, for the parts built after it.
+    void setLanguage(const LanguagePass &pass) { m_language = pass; }
 
 signals:
     // A command for the board, CR LF included.
@@ -140,7 +144,7 @@ protected:
 
 private:
     void buildButtons();
-    void buildVisibilityBoxes();
+    void ensureVisibilityBoxes();
     void buildMenu();
     void placeAnchored();
     int buttonsWidth() const; // the three buttons and the gaps between them
@@ -174,6 +178,7 @@ private:
     std::array<int, kChannels + 1> m_servocankao{};
     std::array<TFServo *, kChannels + 1> m_servos{};
     QString m_imagePath;
+    std::optional<LanguagePass> m_language;
     PictureChooser m_chooser;
     QString m_pictureTitle = QStringLiteral("选择图片");
     QString m_pictureFilter = QStringLiteral("图片");

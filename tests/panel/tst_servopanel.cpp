@@ -350,12 +350,12 @@ private slots:
         Fixture f;
         f.showPanel();
         auto *surface = f.part("ServopanelContent");
-        auto *visibility = f.part("pangvisibleset");
         QAction *menuMove = f.panel.findChild<QAction *>(QStringLiteral("Menu2_Move"));
         QSignalSpy saved(&f.panel, &ServoPanel::layoutSaved);
         const QPoint empty(600, 380);
         QCOMPARE(f.pixel(empty), QColor(Qt::white));
-        QVERIFY(!visibility->isVisible());
+        const auto *unbuilt = f.panel.findChild<QWidget *>(QStringLiteral("pangvisibleset"));
+        QVERIFY(!unbuilt || !unbuilt->isVisible());
 
         // A double-click on a channel is the channel's own.
         QTest::mouseDClick(f.panel.servo(1)->findChild<QWidget *>(QStringLiteral("pDialogs")), Qt::LeftButton);
@@ -363,6 +363,7 @@ private slots:
 
         QTest::mouseDClick(surface, Qt::LeftButton, {}, empty - QPoint(1, 1));
         QVERIFY(f.panel.isMoveMode());
+        auto *visibility = f.part("pangvisibleset");
         QVERIFY(visibility->isVisible());
         QCOMPARE(visibility->geometry(), QRect(811, 37, 172, 303));
         QVERIFY(menuMove->isChecked());
@@ -408,6 +409,17 @@ private slots:
     // The boxes show what is shown, also when a layout changes it while they are open.
     void visibilityBoxesFollowTheChannels()
     {
+        // Built when first shown, they tick what a layout applied before showed.
+        {
+            Fixture before;
+            before.panel.findChild<QAction *>(QStringLiteral("Menu2_Hexapod"))->trigger();
+            before.panel.ServopanelDblClick();
+            for (int n = 1; n <= 32; ++n)
+                QCOMPARE(before.box(QStringLiteral("CheckBoxS%1").arg(n))->isChecked(), before.panel.channelShown(n));
+            QVERIFY(!before.box(QStringLiteral("CheckBox1_8"))->isChecked());
+            QVERIFY(!before.box(QStringLiteral("CheckBox25_32"))->isChecked());
+        }
+
         Fixture f;
         f.panel.ServopanelDblClick();
         f.panel.findChild<QAction *>(QStringLiteral("Menu2_Hexapod"))->trigger();
@@ -536,7 +548,13 @@ private slots:
         QCOMPARE(f.panel.findChild<QPushButton *>(QStringLiteral("btnsl"))->geometry(), QRect(836, 4, 45, 25));
         f.panel.resize(1200, 400); // anchored to the right
         QCOMPARE(btnstop->geometry(), QRect(1137, 4, 45, 25));
+        // The visibility boxes, built when move mode first shows them, and after that.
+        f.panel.ServopanelDblClick();
         QCOMPARE(f.part("pangvisibleset")->pos(), QPoint(1011, 37));
+        f.panel.resize(1100, 400);
+        QCOMPARE(f.part("pangvisibleset")->pos(), QPoint(911, 37));
+        f.panel.resize(1200, 400);
+        f.panel.ServopanelDblClick();
         // Narrower than the grid's top row and the buttons it cannot get.
         f.panel.resize(800, 400);
         QVERIFY(btnstop->x() > 1 + 720 + 90 + 45 * 2);
