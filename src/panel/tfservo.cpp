@@ -60,7 +60,10 @@ NumberBox *makeBox(const char *name, QWidget *parent, QRect geometry)
 
 void showBox(NumberBox *box, const NumberValue &value)
 {
-    box->setRange(value.minimum(), value.maximum());
+    // The box keeps the range as given: the same one again would only cost a rounding
+    // of both ends, and most changes leave the ranges as they were.
+    if (box->minimum() != value.minimum() || box->maximum() != value.maximum())
+        box->setRange(value.minimum(), value.maximum());
     box->setValue(value.value());
 }
 
