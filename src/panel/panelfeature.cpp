@@ -8,6 +8,7 @@
 #include "link/boardlink.h"
 #include "panel/colortext.h"
 #include "panel/panelbranches.h"
+#include "panel/panelstate.h"
 #include "panel/referencestring.h"
 #include "panel/servopanel.h"
 #include "panel/stopkeys.h"
@@ -29,7 +30,17 @@ PanelFeature::PanelFeature(FeatureHost &host, QObject *parent)
 {
     BoardLink &link = host.link();
     m_panel = new ServoPanel(link.donotsendFlag());
-    m_panel->CreateServos(ServoPanel::kChannels, 500, 2500);
+    // The channels the saved layout hides are not seen at start: they build their parts
+    // when first shown. The layout itself is applied with the other settings.
+    QList<bool> shown(ServoPanel::kChannels + 1, true);
+    for (const PanelState::Entry &e : PanelState::parse(host.settings().value(Settings::kServoSet)))
+        shown[e.channel] = e.shown;
+    QList<int> hidden;
+    for (int n = 1; n <= ServoPanel::kChannels; ++n) {
+        if (!shown[n])
+            hidden.append(n);
+    }
+    m_panel->CreateServos(ServoPanel::kChannels, 500, 2500, hidden);
 
     connect(m_panel, &ServoPanel::sendRequested, &link, &BoardLink::sendLive);
     connect(m_panel, &ServoPanel::moveRequested, &link, &BoardLink::sendLiveMove);

@@ -426,7 +426,7 @@ void ServoPanel::updateExtent()
         m_surface->setMinimumSize(size);
 }
 
-void ServoPanel::CreateServos(int count, int min, int max)
+void ServoPanel::CreateServos(int count, int min, int max, const QList<int> &hiddenAtStart)
 {
     if (m_servos[1])
         return;
@@ -434,7 +434,8 @@ void ServoPanel::CreateServos(int count, int min, int max)
         const QScopedValueRollback hold(m_holdExtent, true);
         count = std::clamp(count, 0, kChannels);
         for (int i = 1; i <= count; ++i) {
-            auto *s = new TFServo(m_surface);
+            const bool hidden = hiddenAtStart.contains(i);
+            auto *s = new TFServo(m_surface, hidden ? TFServo::Parts::WhenShown : TFServo::Parts::Built);
             s->setTag(i);
             s->setObjectName(QStringLiteral("Servo%1").arg(i));
             s->setPulseRange(min, max);
@@ -442,15 +443,33 @@ void ServoPanel::CreateServos(int count, int min, int max)
             s->SetServoColor(kGroupColors[(i - 1) / 8]);
             s->updatePartColors();
             s->move(((i - 1) % 8) * 100 + 10, ((i - 1) / 8) * 87 + 20);
-            s->show();
+            s->setVisible(!hidden);
             s->installEventFilter(this);
             m_servos[i] = s;
             connect(s, &TFServo::barChanged, this, &ServoPanel::ServoChang);
             connect(s, &TFServo::labDoubleClicked, this, &ServoPanel::labDoubleClicked);
             connect(s, &TFServo::editbarnumDoubleClicked, this, &ServoPanel::editbarnumDoubleClicked);
+            connect(s, &TFServo::partsBuilt, this, &ServoPanel::placeInTabOrder);
         }
     }
     updateExtent();
+}
+
+// A channel that built its parts late puts them where they would have been: after the
+// nearest channel before it, or after the panel's own controls.
+void ServoPanel::placeInTabOrder(int channel)
+{
+    QWidget *before = nullptr;
+    for (int n = channel - 1; n >= 1 && !before; --n) {
+        if (m_servos[n] && m_servos[n]->hasParts())
+            before = m_servos[n]->tabControls().constLast();
+    }
+    if (!before)
+        before = m_channelBoxes[kChannels] ? static_cast<QWidget *>(m_channelBoxes[kChannels]) : btnstop;
+    for (QWidget *control : servo(channel)->tabControls()) {
+        QWidget::setTabOrder(before, control);
+        before = control;
+    }
 }
 
 TFServo *ServoPanel::servo(int channel) const

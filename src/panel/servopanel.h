@@ -52,8 +52,8 @@ public:
     static QString styleSheet();
 
     // Creates the channels "Servo1".."Servo<count>" (at most 32) with pulse range
-    // min..max; once only.
-    void CreateServos(int count, int min, int max);
+    // min..max; once only. Those hidden at start build their parts when first shown.
+    void CreateServos(int count, int min, int max, const QList<int> &hiddenAtStart = {});
     // Channel 1..32, or null.
     TFServo *servo(int channel) const;
     // "Servo" or "servo" and the number, in any letter case; null when there is none.
@@ -151,6 +151,7 @@ private:
     void popupMenu(const QPoint &pos);
 
     void ServoChang(int channel);
+    void placeInTabOrder(int channel);
     void TrackBar1Tracking(int value);
     void Menu2_MoveClick();
     void Menu2_ResetClick();

@@ -73,16 +73,32 @@ constexpr qreal kFocusMarkWidth = 2;
 constexpr qreal kCornerRadius = 8;
 // The top strip: the label, the handle and the setup mark.
 constexpr int kStripHeight = 17;
+constexpr QRect kBarGeometry(3, 51, 84, 12);
 } // namespace
 
-TFServo::TFServo(QWidget *parent)
+TFServo::TFServo(QWidget *parent, Parts parts)
     : QWidget(parent)
 {
     resize(kWidth, kHeight);
+    if (parts == Parts::Built)
+        buildParts();
 
+    setTag(0);
+    setPartColors(GetServoColor());
+    showValues();
+
+    if (pDialogs)
+        connectParts();
+    m_barWatched = true;
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { showFocusMark(now && isAncestorOf(now)); });
+}
+
+void TFServo::buildParts()
+{
     pDialogs = new QWidget(this);
     pDialogs->setObjectName(QStringLiteral("pDialogs"));
-    pDialogs->setGeometry(0, 0, kWidth, kHeight);
+    pDialogs->setGeometry(faceRect());
     // The face (its colour and the focus mark) is painted under pDialogs, and the parts
     // of the top strip lie on it directly: two widgets fewer in each channel to build
     // and to style.
@@ -96,33 +112,69 @@ TFServo::TFServo(QWidget *parent)
     lab->setFont(labFont);
     lab->installEventFilter(this);
 
-    // Ranges and first values come from m_values, below. The parts hidden at start (the
-    // angle boxes, the handle, the limit band, the setup mark, the colour editor and the
-    // drag outline) are built when first shown: each would cost the window's style pass
-    // and its start-up for 32 channels.
+    // Ranges and first values come from m_values. The parts hidden at start (the angle
+    // boxes, the handle, the limit band, the setup mark, the colour editor and the drag
+    // outline) are built when first shown: each would cost the window's style pass and
+    // its start-up for 32 channels.
     Editbarnum = makeBox("Editbarnum", pDialogs, QRect(2, 19, 42, 22));
     EditnumXD = makeBox("EditnumXD", pDialogs, QRect(46, 19, 42, 22));
 
     bar = new QSlider(Qt::Horizontal, pDialogs);
     bar->setObjectName(QStringLiteral("bar"));
-    bar->setGeometry(3, 51, 84, 12);
+    bar->setGeometry(kBarGeometry);
     bar->setPageStep(100);
     bar->setFocusPolicy(Qt::StrongFocus);
     bar->installEventFilter(this);
+}
 
-    setTag(0);
-    setPartColors(GetServoColor());
-    showValues();
-
+void TFServo::connectParts()
+{
     for (NumberBox *box : {Editbarnum, EditnumXD})
         watchSteps(box);
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *now) { showFocusMark(now && isAncestorOf(now)); });
-
     connect(bar, &QSlider::valueChanged, this, &TFServo::barChange);
     connect(Editbarnum, &NumberBox::valueChanged, this, &TFServo::EditbarnumChange);
     connect(EditnumXD, &NumberBox::valueChanged, this, &TFServo::EditnumXDChange);
     connect(Editbarnum, &NumberBox::doubleClicked, this, [this] { emit editbarnumDoubleClicked(m_tag); });
+}
+
+void TFServo::setVisible(bool visible)
+{
+    if (visible)
+        ensureParts();
+    QWidget::setVisible(visible);
+}
+
+// A channel created hidden builds its parts when first shown, as they would stand had
+// they been there all along.
+void TFServo::ensureParts()
+{
+    if (pDialogs)
+        return;
+    buildParts();
+    setTag(m_tag);
+    showPartColors();
+    showValues();
+    connectParts();
+    if (m_band) {
+        ensureLimitBand();
+        m_limitBand->setGeometry(m_band->geometry);
+        m_limitBand->setVisible(m_band->shown);
+    }
+    if (m_showJD)
+        SetServoShowJD(true);
+    if (m_moveMode)
+        showHandle();
+    applyLanguage(pDialogs);
+    emit partsBuilt(m_tag);
+}
+
+QList<QWidget *> TFServo::tabControls() const
+{
+    QList<QWidget *> controls;
+    for (QWidget *w : std::initializer_list<QWidget *>{Editbarnum, Editbarnum_JD, EditnumXD, EditnumXD_JD, bar, Edit1})
+        if (w)
+            controls.append(w);
+    return controls;
 }
 
 // The wheel and the arrow keys step a focused channel; a number box's own text box
@@ -299,6 +351,8 @@ void TFServo::SetServoAngle(int mode)
 void TFServo::SetServoShowJD(bool show)
 {
     m_showJD = show;
+    if (!pDialogs)
+        return;
     if (show)
         ensureAngleBoxes();
     if (Editbarnum_JD) {
@@ -314,13 +368,13 @@ void TFServo::SetServoColor(TAlphaColor color)
     if (color == m_color)
         return;
     m_color = color;
-    update(pDialogs->geometry());
+    update(faceRect());
 }
 
 void TFServo::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    ShapeWidget::paint(painter, pDialogs->geometry(), ShapeWidget::Shape::RoundedRect, QColor::fromRgba(m_color),
+    ShapeWidget::paint(painter, faceRect(), ShapeWidget::Shape::RoundedRect, QColor::fromRgba(m_color),
                        m_focusMarked ? kFocusMark : QColor(), Qt::SolidLine, kFocusMarkWidth, kCornerRadius);
 }
 
@@ -337,15 +391,20 @@ void TFServo::keepInStrip(QWidget *part)
 void TFServo::setTag(int channel)
 {
     m_tag = channel;
-    for (QObject *part : {static_cast<QObject *>(bar), static_cast<QObject *>(Editbarnum),
-                          static_cast<QObject *>(lab)})
-        part->setProperty("Tag", channel);
+    if (pDialogs) {
+        for (QObject *part : {static_cast<QObject *>(bar), static_cast<QObject *>(Editbarnum),
+                              static_cast<QObject *>(lab)})
+            part->setProperty("Tag", channel);
+    }
     setSetupMarks(m_name, m_markTip);
 }
 
 void TFServo::setSetupMarks(const QString &name, const QString &markTip)
 {
     m_name = name;
+    m_markTip = markTip;
+    if (!pDialogs)
+        return;
     const QString number = QStringLiteral("S%1").arg(m_tag);
     const QString full = name.isEmpty() ? number : number + u' ' + name;
     // The name gives way before the channel number: the label keeps to the face.
@@ -355,7 +414,6 @@ void TFServo::setSetupMarks(const QString &name, const QString &markTip)
     lab->adjustSize();
     lab->move((kWidth - lab->width()) / 2, (kStripHeight - lab->height()) / 2);
     keepInStrip(lab);
-    m_markTip = markTip;
     if (!markTip.isEmpty())
         ensureSetupMark();
     if (m_setupMark) {
@@ -385,15 +443,18 @@ void TFServo::setLimits(int minimum, int maximum)
 {
     m_values.setLimits(minimum, maximum);
     showValues();
-    const QRect track = bar->geometry();
+    const QRect track = kBarGeometry;
     const double from = m_values.bar().minimum();
     const double span = m_values.bar().maximum() - from;
     const auto at = [&](int pulse) { return track.left() + int((pulse - from) * track.width() / span); };
     const bool limited = minimum > from || maximum < from + span;
-    if (!limited && !m_limitBand)
+    if (!limited && !m_band)
+        return;
+    m_band = LimitBand{QRect(at(minimum), track.bottom() + 1, std::max(2, at(maximum) - at(minimum)), 3), limited};
+    if (!pDialogs)
         return;
     ensureLimitBand();
-    m_limitBand->setGeometry(at(minimum), track.bottom() + 1, std::max(2, at(maximum) - at(minimum)), 3);
+    m_limitBand->setGeometry(m_band->geometry);
     m_limitBand->setVisible(limited);
 }
 
@@ -407,18 +468,27 @@ void TFServo::setMoveMode(bool on)
 {
     m_moveMode = on;
     if (on) {
-        ensureHandle();
-        setting->setStroke(QColor::fromRgba(ColorText::inverted(GetServoColor())));
-        setting->show();
-        pDialogs->setCursor(Qt::SizeAllCursor);
+        m_handleStroke = QColor::fromRgba(ColorText::inverted(GetServoColor()));
+        showHandle();
         return;
     }
     endDrag();
     closeColorEditor();
     if (setting)
         setting->hide();
-    pDialogs->unsetCursor();
+    if (pDialogs)
+        pDialogs->unsetCursor();
     updatePartColors();
+}
+
+void TFServo::showHandle()
+{
+    if (!pDialogs)
+        return;
+    ensureHandle();
+    setting->setStroke(m_handleStroke);
+    setting->show();
+    pDialogs->setCursor(Qt::SizeAllCursor);
 }
 
 void TFServo::updatePartColors()
@@ -428,12 +498,20 @@ void TFServo::updatePartColors()
 
 void TFServo::setPartColors(TAlphaColor faceColor)
 {
-    const QColor contrast = QColor::fromRgba(ColorText::inverted(faceColor));
+    m_partColor = faceColor;
+    m_handleStroke = QColor::fromRgba(ColorText::inverted(faceColor));
+    showPartColors();
+}
+
+void TFServo::showPartColors()
+{
+    if (!lab)
+        return;
     QPalette palette = lab->palette();
-    palette.setColor(QPalette::WindowText, contrast);
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(ColorText::inverted(m_partColor)));
     lab->setPalette(palette);
     if (setting)
-        setting->setStroke(contrast);
+        setting->setStroke(m_handleStroke);
 }
 
 bool TFServo::eventFilter(QObject *watched, QEvent *event)
@@ -571,7 +649,7 @@ void TFServo::showFocusMark(bool on)
     if (on == m_focusMarked)
         return;
     m_focusMarked = on;
-    update(pDialogs->geometry());
+    update(faceRect());
 }
 
 void TFServo::barChange(int value)
@@ -724,16 +802,38 @@ void TFServo::endDrag()
 void TFServo::showValues()
 {
     const QScopedValueRollback showing(m_showing, true);
-    showBox(Editbarnum, m_values.Editbarnum());
-    if (Editbarnum_JD)
-        showBox(Editbarnum_JD, m_values.Editbarnum_JD());
-    showBox(EditnumXD, m_values.EditnumXD());
-    if (EditnumXD_JD)
-        showBox(EditnumXD_JD, m_values.EditnumXD_JD());
+    if (pDialogs) {
+        showBox(Editbarnum, m_values.Editbarnum());
+        if (Editbarnum_JD)
+            showBox(Editbarnum_JD, m_values.Editbarnum_JD());
+        showBox(EditnumXD, m_values.EditnumXD());
+        if (EditnumXD_JD)
+            showBox(EditnumXD_JD, m_values.EditnumXD_JD());
+    }
     // The slider last: its change signal leaves with every box already up to date.
     const NumberValue &slider = m_values.bar();
-    bar->setRange(NumberValue::roundToInt(slider.minimum()), NumberValue::roundToInt(slider.maximum()));
-    bar->setValue(slider.rounded());
+    const int minimum = NumberValue::roundToInt(slider.minimum());
+    const int maximum = NumberValue::roundToInt(slider.maximum());
+    if (bar) {
+        bar->setRange(minimum, maximum);
+        bar->setValue(slider.rounded());
+        return;
+    }
+    // Not built: the slider's own rules, so its change is told just the same.
+    m_barMinimum = minimum;
+    m_barMaximum = std::max(minimum, maximum);
+    moveBar(m_barValue);
+    moveBar(slider.rounded());
+}
+
+void TFServo::moveBar(int value)
+{
+    const int bounded = std::max(m_barMinimum, std::min(m_barMaximum, value));
+    if (bounded == m_barValue)
+        return;
+    m_barValue = bounded;
+    if (m_barWatched)
+        barChange(bounded);
 }
 
 // Child widgets are clipped to their parent, so the editor beside the face only shows
@@ -742,7 +842,7 @@ void TFServo::showValues()
 void TFServo::fitColorEditor()
 {
     if (!colorlayout || colorlayout->isHidden()) {
-        resize(pDialogs->size());
+        resize(faceRect().size());
         clearMask();
         return;
     }

@@ -44,7 +44,11 @@ public:
     static constexpr int kColorTextWidth = 75;
     static constexpr int kColorTextPadding = 14;
 
-    explicit TFServo(QWidget *parent = nullptr);
+    // A channel created hidden may leave its parts to be built when it is first shown:
+    // most of a channel's cost at start-up, for one that is not seen.
+    enum class Parts { Built, WhenShown };
+
+    explicit TFServo(QWidget *parent = nullptr, Parts parts = Parts::Built);
     ~TFServo() override;
 
     // The look of the number boxes, the slider and the colour text. It is no sheet of
@@ -115,11 +119,19 @@ public:
     // The window's last caption pass, for the parts built after it (their tooltips).
     void setLanguage(const LanguagePass &pass) { m_language = pass; }
 
+    bool hasParts() const { return pDialogs != nullptr; }
+    // The controls that take the keyboard focus, in their Tab order.
+    QList<QWidget *> tabControls() const;
+
+    void setVisible(bool visible) override;
+
 signals:
     // The slider's value changed, by the user or by the program.
     void barChanged(int channel);
     void labDoubleClicked(int channel);
     void editbarnumDoubleClicked(int channel);
+    // A channel created hidden was shown and built its parts.
+    void partsBuilt(int channel);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -136,7 +148,14 @@ private:
     void pDialogsMouseMove(QMouseEvent *event);
     void pDialogsMouseUp(QMouseEvent *event);
 
+    void buildParts();
+    void connectParts();
+    void ensureParts();
     void showValues();
+    void moveBar(int value);
+    void showPartColors();
+    void showHandle();
+    static constexpr QRect faceRect() { return QRect(0, 0, kWidth, kHeight); }
     // A step of a focused control: the pulse moves by microseconds within the limits,
     // through the slider, so it is sent live like a drag. False for other events.
     // The slider or a number box of this channel that watched is, or the text box of.
@@ -168,6 +187,20 @@ private:
     bool m_focusMarked = false;
     bool m_showJD = false;
     TAlphaColor m_color = 0xFFFFFFFF; // the face
+    // What the parts show, kept also while they are not built.
+    TAlphaColor m_partColor = 0xFFFFFFFF; // the label takes its inverse
+    QColor m_handleStroke;
+    struct LimitBand
+    {
+        QRect geometry;
+        bool shown = false;
+    };
+    std::optional<LimitBand> m_band;
+    // The slider while it is not built: Qt's defaults until the values are shown.
+    int m_barMinimum = 0;
+    int m_barMaximum = 99;
+    int m_barValue = 0;
+    bool m_barWatched = false; // its changes reach barChange, as once connected
     int m_wheelRest = 0; // part of a wheel notch not yet stepped
 
     bool FMove = false;
