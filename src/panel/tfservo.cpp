@@ -255,15 +255,16 @@ int TFServo::setupMarkWidth() const
 {
     if (m_setupMark)
         return m_setupMark->width();
-    // Measured as the mark measures itself, once for each font.
-    static QFont measuredFont;
+    // Measured as the mark measures itself, once for each font (kept by its key: no
+    // font object may outlive the application).
+    static QString measuredFont;
     static int measuredWidth = -1;
     const QFont markFont = setupMarkFont();
-    if (measuredWidth < 0 || markFont != measuredFont) {
+    if (measuredWidth < 0 || markFont.key() != measuredFont) {
         QLabel probe(QStringLiteral("\u25CF"));
         probe.setFont(markFont);
         probe.adjustSize();
-        measuredFont = markFont;
+        measuredFont = markFont.key();
         measuredWidth = probe.width();
     }
     return measuredWidth;

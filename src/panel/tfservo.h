@@ -119,6 +119,7 @@ public:
     // The window's last caption pass, for the parts built after it (their tooltips).
     void setLanguage(const LanguagePass &pass) { m_language = pass; }
 
+    // False while a channel created hidden has not been shown yet.
     bool hasParts() const { return pDialogs != nullptr; }
     // The controls that take the keyboard focus, in their Tab order.
     QList<QWidget *> tabControls() const;
@@ -189,7 +190,7 @@ private:
     TAlphaColor m_color = 0xFFFFFFFF; // the face
     // What the parts show, kept also while they are not built.
     TAlphaColor m_partColor = 0xFFFFFFFF; // the label takes its inverse
-    QColor m_handleStroke;
+    QColor m_handleStroke; // the move handle's outline
     struct LimitBand
     {
         QRect geometry;
