@@ -15,32 +15,48 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
-// Prints once the watched window has painted, then ends the process.
+// Prints once the watched window has painted, then ends the process; with a grab path,
+// saves the window as it first showed (to compare the look before and after a change).
 class FirstPaint final : public QObject
 {
 public:
-    bool eventFilter(QObject *, QEvent *event) override
+    explicit FirstPaint(QString grabPath)
+        : m_grabPath(std::move(grabPath))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
             std::puts("painted");
             std::fflush(stdout);
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            auto *window = static_cast<QWidget *>(watched);
+            QMetaObject::invokeMethod(
+                qApp,
+                [window, path = m_grabPath] {
+                    if (!path.isEmpty() && !window->grab().save(path))
+                        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                    QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
+    QString m_grabPath;
     bool m_done = false;
 };
 
-int child(int argc, char *argv[], const QString &kind, const QString &configDir)
+int child(int argc, char *argv[], const QString &kind, const QString &configDir, const QString &grabPath)
 {
     QApplication app(argc, argv);
-    FirstPaint watcher;
+    FirstPaint watcher(grabPath);
     std::unique_ptr<QWidget> window;
     if (kind == QLatin1StringView("korvand"))
         window = std::make_unique<Tmain>(
@@ -102,8 +118,16 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One start, for a profiler or a look: --child korvand|minimal CONFIGDIR [GRAB.png].
     if (argc >= 4 && QByteArray(argv[1]) == "--child")
-        return child(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return child(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                     argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QString());
+    // Fills CONFIGDIR as the runs use it.
+    if (argc >= 3 && QByteArray(argv[1]) == "--write-config") {
+        QCoreApplication app(argc, argv);
+        writeFullConfig(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 15;

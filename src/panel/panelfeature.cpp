@@ -8,6 +8,7 @@
 #include "link/boardlink.h"
 #include "panel/colortext.h"
 #include "panel/panelbranches.h"
+#include "panel/panelstate.h"
 #include "panel/referencestring.h"
 #include "panel/servopanel.h"
 #include "panel/stopkeys.h"
@@ -29,7 +30,17 @@ PanelFeature::PanelFeature(FeatureHost &host, QObject *parent)
 {
     BoardLink &link = host.link();
     m_panel = new ServoPanel(link.donotsendFlag());
-    m_panel->CreateServos(ServoPanel::kChannels, 500, 2500);
+    // The channels the saved layout hides are not seen at start: they build their parts
+    // when first shown. The layout itself is applied with the other settings.
+    QList<bool> shown(ServoPanel::kChannels + 1, true);
+    for (const PanelState::Entry &e : PanelState::parse(host.settings().value(Settings::kServoSet)))
+        shown[e.channel] = e.shown;
+    QList<int> hidden;
+    for (int n = 1; n <= ServoPanel::kChannels; ++n) {
+        if (!shown[n])
+            hidden.append(n);
+    }
+    m_panel->CreateServos(ServoPanel::kChannels, 500, 2500, hidden);
 
     connect(m_panel, &ServoPanel::sendRequested, &link, &BoardLink::sendLive);
     connect(m_panel, &ServoPanel::moveRequested, &link, &BoardLink::sendLiveMove);
@@ -259,6 +270,13 @@ bool PanelFeature::takeProfile(const RobotProfile &profile, const QString &shown
 void PanelFeature::SetLanguage(const LanguagePass &pass)
 {
     pass.applyToMenu(m_panel->panelMenu()->actions());
+    // The window's pass has worded the panel's and the channels' parts built so far; the
+    // rest take it when they are built.
+    m_panel->setLanguage(pass);
+    for (int n = 1; n <= ServoPanel::kChannels; ++n) {
+        if (TFServo *servo = m_panel->servo(n))
+            servo->setLanguage(pass);
+    }
     m_panel->fitButtons();
     m_panel->setPictureDialogTexts(m_host.LangString(QStringLiteral("Tmain.OpenDialogchoseimg.Title")),
                                    m_host.LangString(QStringLiteral("Tmain.FilterPictures")));

@@ -172,7 +172,6 @@ ServoPanel::ServoPanel(DonotSend &donotsend, QWidget *parent)
     Image1->setGraphicsEffect(m_imageOpacity);
 
     buildButtons();
-    buildVisibilityBoxes();
     buildMenu();
 
     m_trackBar1 = new QSlider(Qt::Horizontal);
@@ -230,8 +229,11 @@ void ServoPanel::buildButtons()
     connect(btnstop, &QPushButton::clicked, this, &ServoPanel::btnstopClicked);
 }
 
-void ServoPanel::buildVisibilityBoxes()
+// Built when move mode first shows them: 37 widgets the start-up need not build and style.
+void ServoPanel::ensureVisibilityBoxes()
 {
+    if (pangvisibleset)
+        return;
     pangvisibleset = new ShapeWidget(ShapeWidget::Shape::RoundedRect, this);
     pangvisibleset->setObjectName(QStringLiteral("pangvisibleset"));
     pangvisibleset->resize(kVisibilityBoxes.size());
@@ -239,11 +241,15 @@ void ServoPanel::buildVisibilityBoxes()
     pangvisibleset->setFill(QColor(0xF8, 0xF9, 0xFA));
     pangvisibleset->setStroke(QColor(0xAD, 0xB5, 0xBD));
 
-    const auto makeBox = [this](const QString &name, const QString &text, QPoint at, QSize size) {
+    // In the Tab order after the buttons, where they were when built with the panel.
+    QWidget *before = btnstop;
+    const auto makeBox = [this, &before](const QString &name, const QString &text, QPoint at, QSize size) {
         auto *box = new QCheckBox(text, pangvisibleset);
         box->setObjectName(name);
         box->setGeometry(QRect(at, size));
         box->setChecked(true);
+        QWidget::setTabOrder(before, box);
+        before = box;
         return box;
     };
     CheckBox1_8 = makeBox(QStringLiteral("CheckBox1_8"), QStringLiteral("S1-S8"), {5, 7}, kGroupBoxSize);
@@ -264,6 +270,12 @@ void ServoPanel::buildVisibilityBoxes()
         connect(box, &QCheckBox::toggled, this, [this, box] { CheckBoxS1Change(box); });
     }
     pangvisibleset->hide();
+    // Ticked as the channels are shown now.
+    for (int n = 1; n <= kChannels; ++n)
+        showBoxState(n);
+    if (m_language)
+        m_language->applyToControls(pangvisibleset);
+    placeAnchored();
 }
 
 void ServoPanel::buildMenu()
@@ -351,15 +363,17 @@ void ServoPanel::placeAnchored()
 {
     const int w = width();
     Servopanel->setGeometry(rect().adjusted(1, 1, -1, -1));
-    pangvisibleset->move(rightAnchored(w, kVisibilityBoxes.x(), kVisibilityBoxes.width()), kVisibilityBoxes.y());
+    if (pangvisibleset)
+        pangvisibleset->move(rightAnchored(w, kVisibilityBoxes.x(), kVisibilityBoxes.width()), kVisibilityBoxes.y());
     // Right to left from the designed margin, at the designed gaps; the margin gives way
     // first when the panel is narrow.
     const int margin = std::clamp(w - kGridRight - kBtnslGap - buttonsWidth(), kMinRightMargin, kButtonsRightMargin);
     btnstop->move(w - margin - btnstop->width(), kButtonTop);
     btnreadpwm->move(btnstop->x() - kBtnreadpwmGap - btnreadpwm->width(), kButtonTop);
     btnsl->move(btnreadpwm->x() - kBtnslGap - btnsl->width(), kButtonTop);
-    for (QWidget *top : {static_cast<QWidget *>(pangvisibleset), static_cast<QWidget *>(btnsl),
-                         static_cast<QWidget *>(btnreadpwm), static_cast<QWidget *>(btnstop)})
+    if (pangvisibleset)
+        pangvisibleset->raise();
+    for (QWidget *top : {btnsl, btnreadpwm, btnstop})
         top->raise();
 }
 
@@ -412,7 +426,7 @@ void ServoPanel::updateExtent()
         m_surface->setMinimumSize(size);
 }
 
-void ServoPanel::CreateServos(int count, int min, int max)
+void ServoPanel::CreateServos(int count, int min, int max, const QList<int> &hiddenAtStart)
 {
     if (m_servos[1])
         return;
@@ -420,7 +434,8 @@ void ServoPanel::CreateServos(int count, int min, int max)
         const QScopedValueRollback hold(m_holdExtent, true);
         count = std::clamp(count, 0, kChannels);
         for (int i = 1; i <= count; ++i) {
-            auto *s = new TFServo(m_surface);
+            const bool hidden = hiddenAtStart.contains(i);
+            auto *s = new TFServo(m_surface, hidden ? TFServo::Parts::WhenShown : TFServo::Parts::Built);
             s->setTag(i);
             s->setObjectName(QStringLiteral("Servo%1").arg(i));
             s->setPulseRange(min, max);
@@ -428,15 +443,33 @@ void ServoPanel::CreateServos(int count, int min, int max)
             s->SetServoColor(kGroupColors[(i - 1) / 8]);
             s->updatePartColors();
             s->move(((i - 1) % 8) * 100 + 10, ((i - 1) / 8) * 87 + 20);
-            s->show();
+            s->setVisible(!hidden);
             s->installEventFilter(this);
             m_servos[i] = s;
             connect(s, &TFServo::barChanged, this, &ServoPanel::ServoChang);
             connect(s, &TFServo::labDoubleClicked, this, &ServoPanel::labDoubleClicked);
             connect(s, &TFServo::editbarnumDoubleClicked, this, &ServoPanel::editbarnumDoubleClicked);
+            connect(s, &TFServo::partsBuilt, this, &ServoPanel::placeInTabOrder);
         }
     }
     updateExtent();
+}
+
+// A channel that built its parts late puts them where they would have been: after the
+// nearest channel before it, or after the panel's own controls.
+void ServoPanel::placeInTabOrder(int channel)
+{
+    QWidget *before = nullptr;
+    for (int n = channel - 1; n >= 1 && !before; --n) {
+        if (m_servos[n] && m_servos[n]->hasParts())
+            before = m_servos[n]->tabControls().constLast();
+    }
+    if (!before)
+        before = m_channelBoxes[kChannels] ? static_cast<QWidget *>(m_channelBoxes[kChannels]) : btnstop;
+    for (QWidget *control : servo(channel)->tabControls()) {
+        QWidget::setTabOrder(before, control);
+        before = control;
+    }
 }
 
 TFServo *ServoPanel::servo(int channel) const
@@ -471,6 +504,8 @@ void ServoPanel::setChannelShown(int channel, bool shown)
 // while they are on screen: a stale tick would take two clicks to act.
 void ServoPanel::showBoxState(int channel)
 {
+    if (!pangvisibleset)
+        return;
     if (QCheckBox *box = m_channelBoxes[channel]) {
         const QSignalBlocker block(box);
         box->setChecked(channelShown(channel));
@@ -543,6 +578,7 @@ void ServoPanel::Menu2_MoveClick()
 void ServoPanel::setMoveMode(bool on)
 {
     if (on) {
+        ensureVisibilityBoxes();
         m_imageOpacity->setOpacity(0.3);
         for (int n = 1; n <= kChannels; ++n) {
             if (TFServo *s = m_servos[n]) {
@@ -557,7 +593,8 @@ void ServoPanel::setMoveMode(bool on)
         update();
         return;
     }
-    pangvisibleset->hide();
+    if (pangvisibleset)
+        pangvisibleset->hide();
     ServoEnableMove = false;
     Menu2_Move->setChecked(false);
     update();

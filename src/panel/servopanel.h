@@ -3,6 +3,7 @@
 #include "link/donotsend.h"
 #include "link/protocol.h"
 #include "panel/livesend.h"
+#include "ui/languagepass.h"
 
 #include <QList>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -50,8 +52,8 @@ public:
     static QString styleSheet();
 
     // Creates the channels "Servo1".."Servo<count>" (at most 32) with pulse range
-    // min..max; once only.
-    void CreateServos(int count, int min, int max);
+    // min..max; once only. Those hidden at start build their parts when first shown.
+    void CreateServos(int count, int min, int max, const QList<int> &hiddenAtStart = {});
     // Channel 1..32, or null.
     TFServo *servo(int channel) const;
     // "Servo" or "servo" and the number, in any letter case; null when there is none.
@@ -108,6 +110,8 @@ public:
     // Sizes the buttons at the top right to their captions (after a language change)
     // and keeps the panel wide enough to hold them beside the channels' top row.
     void fitButtons();
+    // The window's last caption pass, for the parts built after it.
+    void setLanguage(const LanguagePass &pass) { m_language = pass; }
 
 signals:
     // A command for the board, CR LF included.
@@ -140,13 +144,14 @@ protected:
 
 private:
     void buildButtons();
-    void buildVisibilityBoxes();
+    void ensureVisibilityBoxes();
     void buildMenu();
     void placeAnchored();
     int buttonsWidth() const; // the three buttons and the gaps between them
     void popupMenu(const QPoint &pos);
 
     void ServoChang(int channel);
+    void placeInTabOrder(int channel);
     void TrackBar1Tracking(int value);
     void Menu2_MoveClick();
     void Menu2_ResetClick();
@@ -174,6 +179,7 @@ private:
     std::array<int, kChannels + 1> m_servocankao{};
     std::array<TFServo *, kChannels + 1> m_servos{};
     QString m_imagePath;
+    std::optional<LanguagePass> m_language;
     PictureChooser m_chooser;
     QString m_pictureTitle = QStringLiteral("选择图片");
     QString m_pictureFilter = QStringLiteral("图片");

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QScopedValueRollback>
 #include <QSlider>
@@ -59,37 +60,51 @@ NumberBox *makeBox(const char *name, QWidget *parent, QRect geometry)
 
 void showBox(NumberBox *box, const NumberValue &value)
 {
-    box->setRange(value.minimum(), value.maximum());
+    // The box keeps the range as given: the same one again would only cost a rounding
+    // of both ends, and most changes leave the ranges as they were.
+    if (box->minimum() != value.minimum() || box->maximum() != value.maximum())
+        box->setRange(value.minimum(), value.maximum());
     box->setValue(value.value());
 }
 
 // The ring round a channel whose control has the keyboard focus.
 const QColor kFocusMark(0x1C, 0x7E, 0xD6);
+constexpr qreal kFocusMarkWidth = 2;
+constexpr qreal kCornerRadius = 8;
+// The top strip: the label, the handle and the setup mark.
+constexpr int kStripHeight = 17;
+constexpr QRect kBarGeometry(3, 51, 84, 12);
 } // namespace
 
-TFServo::TFServo(QWidget *parent)
+TFServo::TFServo(QWidget *parent, Parts parts)
     : QWidget(parent)
 {
     resize(kWidth, kHeight);
+    if (parts == Parts::Built)
+        buildParts();
 
+    setTag(0);
+    setPartColors(GetServoColor());
+    showValues();
+
+    if (pDialogs)
+        connectParts();
+    m_barWatched = true;
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { showFocusMark(now && isAncestorOf(now)); });
+}
+
+void TFServo::buildParts()
+{
     pDialogs = new QWidget(this);
     pDialogs->setObjectName(QStringLiteral("pDialogs"));
-    pDialogs->setGeometry(0, 0, kWidth, kHeight);
+    pDialogs->setGeometry(faceRect());
+    // The face (its colour and the focus mark) is painted under pDialogs, and the parts
+    // of the top strip lie on it directly: two widgets fewer in each channel to build
+    // and to style.
     pDialogs->installEventFilter(this);
 
-    Rectangle1 = new ShapeWidget(ShapeWidget::Shape::RoundedRect, pDialogs);
-    Rectangle1->setObjectName(QStringLiteral("Rectangle1"));
-    Rectangle1->setGeometry(pDialogs->rect());
-    Rectangle1->setCornerRadius(8);
-    Rectangle1->setFill(Qt::white);
-    Rectangle1->setStrokeWidth(2); // the focus mark
-    Rectangle1->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    Layout1 = new QWidget(pDialogs);
-    Layout1->setObjectName(QStringLiteral("Layout1"));
-    Layout1->setGeometry(0, 0, kWidth, 17);
-
-    lab = new QLabel(Layout1);
+    lab = new QLabel(pDialogs);
     lab->setObjectName(QStringLiteral("lab"));
     QFont labFont = lab->font();
     labFont.setPixelSize(12);
@@ -97,33 +112,126 @@ TFServo::TFServo(QWidget *parent)
     lab->setFont(labFont);
     lab->installEventFilter(this);
 
-    setting = new ShapeWidget(ShapeWidget::Shape::Ellipse, Layout1);
+    // Ranges and first values come from m_values. The parts hidden at start (the angle
+    // boxes, the handle, the limit band, the setup mark, the colour editor and the drag
+    // outline) are built when first shown: each would cost the window's style pass and
+    // its start-up for 32 channels.
+    Editbarnum = makeBox("Editbarnum", pDialogs, QRect(2, 19, 42, 22));
+    EditnumXD = makeBox("EditnumXD", pDialogs, QRect(46, 19, 42, 22));
+
+    bar = new QSlider(Qt::Horizontal, pDialogs);
+    bar->setObjectName(QStringLiteral("bar"));
+    bar->setGeometry(kBarGeometry);
+    bar->setPageStep(100);
+    bar->setFocusPolicy(Qt::StrongFocus);
+    bar->installEventFilter(this);
+}
+
+void TFServo::connectParts()
+{
+    for (NumberBox *box : {Editbarnum, EditnumXD})
+        watchSteps(box);
+    connect(bar, &QSlider::valueChanged, this, &TFServo::barChange);
+    connect(Editbarnum, &NumberBox::valueChanged, this, &TFServo::EditbarnumChange);
+    connect(EditnumXD, &NumberBox::valueChanged, this, &TFServo::EditnumXDChange);
+    connect(Editbarnum, &NumberBox::doubleClicked, this, [this] { emit editbarnumDoubleClicked(m_tag); });
+}
+
+void TFServo::setVisible(bool visible)
+{
+    if (visible)
+        ensureParts();
+    QWidget::setVisible(visible);
+}
+
+// A channel created hidden builds its parts when first shown, as they would stand had
+// they been there all along.
+void TFServo::ensureParts()
+{
+    if (pDialogs)
+        return;
+    buildParts();
+    setTag(m_tag);
+    showPartColors();
+    showValues();
+    connectParts();
+    if (m_band) {
+        ensureLimitBand();
+        m_limitBand->setGeometry(m_band->geometry);
+        m_limitBand->setVisible(m_band->shown);
+    }
+    if (m_showJD)
+        SetServoShowJD(true);
+    if (m_moveMode)
+        showHandle();
+    applyLanguage(pDialogs);
+    emit partsBuilt(m_tag);
+}
+
+QList<QWidget *> TFServo::tabControls() const
+{
+    QList<QWidget *> controls;
+    for (QWidget *w : std::initializer_list<QWidget *>{Editbarnum, Editbarnum_JD, EditnumXD, EditnumXD_JD, bar, Edit1})
+        if (w)
+            controls.append(w);
+    return controls;
+}
+
+// The wheel and the arrow keys step a focused channel; a number box's own text box
+// sees the keys and the wheel first.
+void TFServo::watchSteps(NumberBox *box)
+{
+    box->installEventFilter(this);
+    box->findChild<QLineEdit *>()->installEventFilter(this);
+}
+
+void TFServo::applyLanguage(QWidget *part) const
+{
+    if (m_language)
+        m_language->applyToControls(part);
+}
+
+void TFServo::ensureAngleBoxes()
+{
+    if (Editbarnum_JD)
+        return;
+    Editbarnum_JD = makeBox("Editbarnum_JD", pDialogs, QRect(2, 19, 42, 22));
+    EditnumXD_JD = makeBox("EditnumXD_JD", pDialogs, QRect(46, 19, 42, 22));
+    // The angles are shown, not typed: the pulse and the relative value set them.
+    for (NumberBox *box : {Editbarnum_JD, EditnumXD_JD}) {
+        box->hide();
+        box->setReadOnly(true);
+        watchSteps(box);
+        applyLanguage(box);
+    }
+    // Each in the Tab order right after the box it stands in for.
+    QWidget::setTabOrder(Editbarnum, Editbarnum_JD);
+    QWidget::setTabOrder(EditnumXD, EditnumXD_JD);
+    const QScopedValueRollback showing(m_showing, true);
+    showBox(Editbarnum_JD, m_values.Editbarnum_JD());
+    showBox(EditnumXD_JD, m_values.EditnumXD_JD());
+}
+
+void TFServo::ensureHandle()
+{
+    if (setting)
+        return;
+    setting = new ShapeWidget(ShapeWidget::Shape::Ellipse, pDialogs);
     setting->setObjectName(QStringLiteral("setting"));
     setting->setGeometry(3, 3, 12, 12);
     setting->setCursor(Qt::PointingHandCursor);
     setting->installEventFilter(this);
     setting->hide();
+    // Over the label, under the setup mark, as they are made.
+    if (m_setupMark)
+        setting->stackUnder(m_setupMark);
+    applyLanguage(setting);
+}
 
-    // Ranges and first values come from m_values, below.
-    Editbarnum = makeBox("Editbarnum", pDialogs, QRect(2, 19, 42, 22));
-    Editbarnum_JD = makeBox("Editbarnum_JD", pDialogs, QRect(2, 19, 42, 22));
-    EditnumXD = makeBox("EditnumXD", pDialogs, QRect(46, 19, 42, 22));
-    EditnumXD_JD = makeBox("EditnumXD_JD", pDialogs, QRect(46, 19, 42, 22));
-    EditnumCK = makeBox("EditnumCK", pDialogs, QRect(33, 45, 39, 22));
-    Editbarnum_JD->hide();
-    EditnumXD_JD->hide();
-    EditnumCK->hide();
-    // The angles are shown, not typed: the pulse and the relative value set them.
-    Editbarnum_JD->setReadOnly(true);
-    EditnumXD_JD->setReadOnly(true);
-
-    bar = new QSlider(Qt::Horizontal, pDialogs);
-    bar->setObjectName(QStringLiteral("bar"));
-    bar->setGeometry(3, 51, 84, 12);
-    bar->setPageStep(100);
-    bar->setFocusPolicy(Qt::StrongFocus);
-    bar->installEventFilter(this);
-
+void TFServo::ensureLimitBand()
+{
+    if (m_limitBand)
+        return;
     m_limitBand = new QWidget(pDialogs);
     m_limitBand->setObjectName(QStringLiteral("limitband"));
     m_limitBand->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -132,17 +240,55 @@ TFServo::TFServo(QWidget *parent)
     band.setColor(QPalette::Window, QColor(0xF0, 0x3E, 0x3E));
     m_limitBand->setPalette(band);
     m_limitBand->hide();
+    applyLanguage(m_limitBand);
+}
 
-    // A small dot at the label's right: this channel carries a trim or a speed limit.
-    m_setupMark = new QLabel(QStringLiteral("\u25CF"), Layout1);
-    m_setupMark->setObjectName(QStringLiteral("setupmark"));
-    QFont markFont = m_setupMark->font();
+QFont TFServo::setupMarkFont() const
+{
+    QFont markFont = pDialogs->font();
     markFont.setPixelSize(9);
-    m_setupMark->setFont(markFont);
-    m_setupMark->adjustSize();
-    m_setupMark->move(kWidth - m_setupMark->width() - 2, (17 - m_setupMark->height()) / 2);
-    m_setupMark->hide();
+    return markFont;
+}
 
+// The mark's width, also while it is not built: the label's name keeps clear of it.
+int TFServo::setupMarkWidth() const
+{
+    if (m_setupMark)
+        return m_setupMark->width();
+    // Measured as the mark measures itself, once for each font (kept by its key: no
+    // font object may outlive the application).
+    static QString measuredFont;
+    static int measuredWidth = -1;
+    const QFont markFont = setupMarkFont();
+    if (measuredWidth < 0 || markFont.key() != measuredFont) {
+        QLabel probe(QStringLiteral("\u25CF"));
+        probe.setFont(markFont);
+        probe.adjustSize();
+        measuredFont = markFont.key();
+        measuredWidth = probe.width();
+    }
+    return measuredWidth;
+}
+
+void TFServo::ensureSetupMark()
+{
+    if (m_setupMark)
+        return;
+    // A small dot at the label's right: this channel carries a trim or a speed limit.
+    m_setupMark = new QLabel(QStringLiteral("\u25CF"), pDialogs);
+    m_setupMark->setObjectName(QStringLiteral("setupmark"));
+    m_setupMark->setFont(setupMarkFont());
+    m_setupMark->adjustSize();
+    m_setupMark->move(kWidth - m_setupMark->width() - 2, (kStripHeight - m_setupMark->height()) / 2);
+    keepInStrip(m_setupMark);
+    m_setupMark->hide();
+    applyLanguage(m_setupMark);
+}
+
+void TFServo::ensureColorEditor()
+{
+    if (colorlayout)
+        return;
     colorlayout = new ShapeWidget(ShapeWidget::Shape::RoundedRect, this);
     colorlayout->setObjectName(QStringLiteral("colorlayout"));
     colorlayout->setGeometry(89, 0, 171, 71);
@@ -159,26 +305,10 @@ TFServo::TFServo(QWidget *parent)
     Edit1 = new QLineEdit(colorlayout);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(94, 1, kColorTextWidth, 22);
+    // In the Tab order after the channel's own controls.
+    QWidget::setTabOrder(bar, Edit1);
+    applyLanguage(colorlayout);
 
-    vDrag = ShapeWidget::dragOutline(this);
-
-    setTag(0);
-    setPartColors(GetServoColor());
-    showValues();
-
-    // The wheel and the arrow keys step a focused channel; the number boxes' own text
-    // boxes see the keys and the wheel first.
-    for (NumberBox *box : {Editbarnum, Editbarnum_JD, EditnumXD, EditnumXD_JD}) {
-        box->installEventFilter(this);
-        box->findChild<QLineEdit *>()->installEventFilter(this);
-    }
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *now) { showFocusMark(now && isAncestorOf(now)); });
-
-    connect(bar, &QSlider::valueChanged, this, &TFServo::barChange);
-    connect(Editbarnum, &NumberBox::valueChanged, this, &TFServo::EditbarnumChange);
-    connect(EditnumXD, &NumberBox::valueChanged, this, &TFServo::EditnumXDChange);
-    connect(Editbarnum, &NumberBox::doubleClicked, this, [this] { emit editbarnumDoubleClicked(m_tag); });
     connect(ColorPanel1, &ColorPicker::colorChanged, this, &TFServo::ColorPanel1Change);
     connect(Edit1, &QLineEdit::editingFinished, this, &TFServo::Edit1Change);
 }
@@ -219,56 +349,83 @@ void TFServo::SetServoAngle(int mode)
     showValues();
 }
 
-bool TFServo::GetServoShowJD() const
-{
-    return !Editbarnum_JD->isHidden();
-}
-
 void TFServo::SetServoShowJD(bool show)
 {
-    Editbarnum_JD->setVisible(show);
-    EditnumXD_JD->setVisible(show);
+    m_showJD = show;
+    if (!pDialogs)
+        return;
+    if (show)
+        ensureAngleBoxes();
+    if (Editbarnum_JD) {
+        Editbarnum_JD->setVisible(show);
+        EditnumXD_JD->setVisible(show);
+    }
     Editbarnum->setVisible(!show);
     EditnumXD->setVisible(!show);
 }
 
-TAlphaColor TFServo::GetServoColor() const
-{
-    return Rectangle1->fill().rgba();
-}
-
 void TFServo::SetServoColor(TAlphaColor color)
 {
-    Rectangle1->setFill(QColor::fromRgba(color));
+    if (color == m_color)
+        return;
+    m_color = color;
+    update(faceRect());
+}
+
+void TFServo::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    ShapeWidget::paint(painter, faceRect(), ShapeWidget::Shape::RoundedRect, QColor::fromRgba(m_color),
+                       m_focusMarked ? kFocusMark : QColor(), Qt::SolidLine, kFocusMarkWidth, kCornerRadius);
+}
+
+// The parts of the top strip show only within it, also when a font makes one taller.
+void TFServo::keepInStrip(QWidget *part)
+{
+    const QRect strip(-part->x(), -part->y(), kWidth, kStripHeight);
+    if (strip.contains(part->rect()))
+        part->clearMask();
+    else
+        part->setMask(strip.intersected(part->rect()));
 }
 
 void TFServo::setTag(int channel)
 {
     m_tag = channel;
-    for (QObject *part : {static_cast<QObject *>(bar), static_cast<QObject *>(Editbarnum),
-                          static_cast<QObject *>(lab)})
-        part->setProperty("Tag", channel);
-    setSetupMarks(m_name, m_setupMark->toolTip());
+    if (pDialogs) {
+        for (QObject *part : {static_cast<QObject *>(bar), static_cast<QObject *>(Editbarnum),
+                              static_cast<QObject *>(lab)})
+            part->setProperty("Tag", channel);
+    }
+    setSetupMarks(m_name, m_markTip);
 }
 
 void TFServo::setSetupMarks(const QString &name, const QString &markTip)
 {
     m_name = name;
+    m_markTip = markTip;
+    if (!pDialogs)
+        return;
     const QString number = QStringLiteral("S%1").arg(m_tag);
     const QString full = name.isEmpty() ? number : number + u' ' + name;
     // The name gives way before the channel number: the label keeps to the face.
-    const int room = Layout1->width() - 2 * (m_setupMark->width() + 2);
+    const int room = kWidth - 2 * (setupMarkWidth() + 2);
     lab->setText(lab->fontMetrics().elidedText(full, Qt::ElideRight, room));
     lab->setToolTip(name.isEmpty() ? QString() : full);
     lab->adjustSize();
-    lab->move((Layout1->width() - lab->width()) / 2, (Layout1->height() - lab->height()) / 2);
-    m_setupMark->setToolTip(markTip);
-    m_setupMark->setVisible(!markTip.isEmpty());
+    lab->move((kWidth - lab->width()) / 2, (kStripHeight - lab->height()) / 2);
+    keepInStrip(lab);
+    if (!markTip.isEmpty())
+        ensureSetupMark();
+    if (m_setupMark) {
+        m_setupMark->setToolTip(markTip);
+        m_setupMark->setVisible(!markTip.isEmpty());
+    }
 }
 
 bool TFServo::setupMarked() const
 {
-    return !m_setupMark->isHidden();
+    return m_setupMark && !m_setupMark->isHidden();
 }
 
 void TFServo::setPulseRange(int minimum, int maximum)
@@ -287,12 +444,19 @@ void TFServo::setLimits(int minimum, int maximum)
 {
     m_values.setLimits(minimum, maximum);
     showValues();
-    const QRect track = bar->geometry();
+    const QRect track = kBarGeometry;
     const double from = m_values.bar().minimum();
     const double span = m_values.bar().maximum() - from;
     const auto at = [&](int pulse) { return track.left() + int((pulse - from) * track.width() / span); };
-    m_limitBand->setGeometry(at(minimum), track.bottom() + 1, std::max(2, at(maximum) - at(minimum)), 3);
-    m_limitBand->setVisible(minimum > from || maximum < from + span);
+    const bool limited = minimum > from || maximum < from + span;
+    if (!limited && !m_band)
+        return;
+    m_band = LimitBand{QRect(at(minimum), track.bottom() + 1, std::max(2, at(maximum) - at(minimum)), 3), limited};
+    if (!pDialogs)
+        return;
+    ensureLimitBand();
+    m_limitBand->setGeometry(m_band->geometry);
+    m_limitBand->setVisible(limited);
 }
 
 void TFServo::refreshAngles()
@@ -305,16 +469,27 @@ void TFServo::setMoveMode(bool on)
 {
     m_moveMode = on;
     if (on) {
-        setting->setStroke(QColor::fromRgba(ColorText::inverted(GetServoColor())));
-        setting->show();
-        pDialogs->setCursor(Qt::SizeAllCursor);
+        m_handleStroke = QColor::fromRgba(ColorText::inverted(GetServoColor()));
+        showHandle();
         return;
     }
     endDrag();
     closeColorEditor();
-    setting->hide();
-    pDialogs->unsetCursor();
+    if (setting)
+        setting->hide();
+    if (pDialogs)
+        pDialogs->unsetCursor();
     updatePartColors();
+}
+
+void TFServo::showHandle()
+{
+    if (!pDialogs)
+        return;
+    ensureHandle();
+    setting->setStroke(m_handleStroke);
+    setting->show();
+    pDialogs->setCursor(Qt::SizeAllCursor);
 }
 
 void TFServo::updatePartColors()
@@ -324,11 +499,20 @@ void TFServo::updatePartColors()
 
 void TFServo::setPartColors(TAlphaColor faceColor)
 {
-    const QColor contrast = QColor::fromRgba(ColorText::inverted(faceColor));
+    m_partColor = faceColor;
+    m_handleStroke = QColor::fromRgba(ColorText::inverted(faceColor));
+    showPartColors();
+}
+
+void TFServo::showPartColors()
+{
+    if (!lab)
+        return;
     QPalette palette = lab->palette();
-    palette.setColor(QPalette::WindowText, contrast);
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(ColorText::inverted(m_partColor)));
     lab->setPalette(palette);
-    setting->setStroke(contrast);
+    if (setting)
+        setting->setStroke(m_handleStroke);
 }
 
 bool TFServo::eventFilter(QObject *watched, QEvent *event)
@@ -466,7 +650,7 @@ void TFServo::showFocusMark(bool on)
     if (on == m_focusMarked)
         return;
     m_focusMarked = on;
-    Rectangle1->setStroke(on ? kFocusMark : QColor());
+    update(faceRect());
 }
 
 void TFServo::barChange(int value)
@@ -500,6 +684,7 @@ void TFServo::settingDblClick()
         closeColorEditor();
         return;
     }
+    ensureColorEditor();
     colorlayout->show();
     ColorPanel1->setColor(GetServoColor());
     showColorText(GetServoColor());
@@ -511,7 +696,7 @@ void TFServo::settingDblClick()
 void TFServo::closeColorEditor()
 {
     qApp->removeEventFilter(this);
-    if (colorlayout->isHidden())
+    if (!colorlayout || colorlayout->isHidden())
         return;
     colorlayout->hide();
     fitColorEditor();
@@ -568,6 +753,10 @@ void TFServo::pDialogsMouseDown(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     QWidget *host = parentWidget() ? parentWidget() : this;
+    if (!vDrag) {
+        vDrag = ShapeWidget::dragOutline(this);
+        applyLanguage(vDrag);
+    }
     if (vDrag->parentWidget() != host)
         vDrag->setParent(host);
     FMove = true;
@@ -614,15 +803,38 @@ void TFServo::endDrag()
 void TFServo::showValues()
 {
     const QScopedValueRollback showing(m_showing, true);
-    showBox(Editbarnum, m_values.Editbarnum());
-    showBox(Editbarnum_JD, m_values.Editbarnum_JD());
-    showBox(EditnumXD, m_values.EditnumXD());
-    showBox(EditnumXD_JD, m_values.EditnumXD_JD());
-    showBox(EditnumCK, m_values.EditnumCK());
+    if (pDialogs) {
+        showBox(Editbarnum, m_values.Editbarnum());
+        if (Editbarnum_JD)
+            showBox(Editbarnum_JD, m_values.Editbarnum_JD());
+        showBox(EditnumXD, m_values.EditnumXD());
+        if (EditnumXD_JD)
+            showBox(EditnumXD_JD, m_values.EditnumXD_JD());
+    }
     // The slider last: its change signal leaves with every box already up to date.
     const NumberValue &slider = m_values.bar();
-    bar->setRange(NumberValue::roundToInt(slider.minimum()), NumberValue::roundToInt(slider.maximum()));
-    bar->setValue(slider.rounded());
+    const int minimum = NumberValue::roundToInt(slider.minimum());
+    const int maximum = NumberValue::roundToInt(slider.maximum());
+    if (bar) {
+        bar->setRange(minimum, maximum);
+        bar->setValue(slider.rounded());
+        return;
+    }
+    // Not built: the slider's own rules, so its change is told just the same.
+    m_barMinimum = minimum;
+    m_barMaximum = std::max(minimum, maximum);
+    moveBar(m_barValue);
+    moveBar(slider.rounded());
+}
+
+void TFServo::moveBar(int value)
+{
+    const int bounded = std::max(m_barMinimum, std::min(m_barMaximum, value));
+    if (bounded == m_barValue)
+        return;
+    m_barValue = bounded;
+    if (m_barWatched)
+        barChange(bounded);
 }
 
 // Child widgets are clipped to their parent, so the editor beside the face only shows
@@ -630,8 +842,8 @@ void TFServo::showValues()
 // free for clicks on whatever lies there.
 void TFServo::fitColorEditor()
 {
-    if (colorlayout->isHidden()) {
-        resize(pDialogs->size());
+    if (!colorlayout || colorlayout->isHidden()) {
+        resize(faceRect().size());
         clearMask();
         return;
     }

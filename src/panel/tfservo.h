@@ -3,12 +3,17 @@
 #include "panel/colortext.h"
 #include "panel/servovalues.h"
 
+#include "ui/languagepass.h"
+
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class ColorPicker;
 class NumberBox;
+class QFont;
 class QLabel;
 class QLineEdit;
 class QKeyEvent;
@@ -39,7 +44,11 @@ public:
     static constexpr int kColorTextWidth = 75;
     static constexpr int kColorTextPadding = 14;
 
-    explicit TFServo(QWidget *parent = nullptr);
+    // A channel created hidden may leave its parts to be built when it is first shown:
+    // most of a channel's cost at start-up, for one that is not seen.
+    enum class Parts { Built, WhenShown };
+
+    explicit TFServo(QWidget *parent = nullptr, Parts parts = Parts::Built);
     ~TFServo() override;
 
     // The look of the number boxes, the slider and the colour text. It is no sheet of
@@ -62,10 +71,10 @@ public:
     int GetServoAngle() const { return m_values.GetServoAngle(); }
     void SetServoAngle(int mode);
     // Angles shown in place of the pulse and relative boxes.
-    bool GetServoShowJD() const;
+    bool GetServoShowJD() const { return m_showJD; }
     void SetServoShowJD(bool show);
     // The face colour only; the label and handle colours are the panel's to set.
-    TAlphaColor GetServoColor() const;
+    TAlphaColor GetServoColor() const { return m_color; }
     void SetServoColor(TAlphaColor color);
 
     // The channel number 1..32, carried by the signals; the label reads "S" + n.
@@ -107,14 +116,27 @@ public:
     bool colorEditorOpen() const;
     void closeColorEditor();
 
+    // The window's last caption pass, for the parts built after it (their tooltips).
+    void setLanguage(const LanguagePass &pass) { m_language = pass; }
+
+    // False while a channel created hidden has not been shown yet.
+    bool hasParts() const { return pDialogs != nullptr; }
+    // The controls that take the keyboard focus, in their Tab order.
+    QList<QWidget *> tabControls() const;
+
+    void setVisible(bool visible) override;
+
 signals:
     // The slider's value changed, by the user or by the program.
     void barChanged(int channel);
     void labDoubleClicked(int channel);
     void editbarnumDoubleClicked(int channel);
+    // A channel created hidden was shown and built its parts.
+    void partsBuilt(int channel);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void barChange(int value);
@@ -127,7 +149,14 @@ private:
     void pDialogsMouseMove(QMouseEvent *event);
     void pDialogsMouseUp(QMouseEvent *event);
 
+    void buildParts();
+    void connectParts();
+    void ensureParts();
     void showValues();
+    void moveBar(int value);
+    void showPartColors();
+    void showHandle();
+    static constexpr QRect faceRect() { return QRect(0, 0, kWidth, kHeight); }
     // A step of a focused control: the pulse moves by microseconds within the limits,
     // through the slider, so it is sent live like a drag. False for other events.
     // The slider or a number box of this channel that watched is, or the text box of.
@@ -141,12 +170,38 @@ private:
     bool closesColorEditor(QObject *watched, QEvent *event) const;
     void fitColorEditor();
     void endDrag();
+    void watchSteps(NumberBox *box);
+    void applyLanguage(QWidget *part) const;
+    static void keepInStrip(QWidget *part);
+    void ensureAngleBoxes();
+    void ensureHandle();
+    void ensureLimitBand();
+    void ensureSetupMark();
+    void ensureColorEditor();
+    QFont setupMarkFont() const;
+    int setupMarkWidth() const;
 
     ServoValues m_values;
     int m_tag = 0;
     bool m_moveMode = false;
     bool m_showing = false; // the boxes are being set from m_values
     bool m_focusMarked = false;
+    bool m_showJD = false;
+    TAlphaColor m_color = 0xFFFFFFFF; // the face
+    // What the parts show, kept also while they are not built.
+    TAlphaColor m_partColor = 0xFFFFFFFF; // the label takes its inverse
+    QColor m_handleStroke; // the move handle's outline
+    struct LimitBand
+    {
+        QRect geometry;
+        bool shown = false;
+    };
+    std::optional<LimitBand> m_band;
+    // The slider while it is not built: Qt's defaults until the values are shown.
+    int m_barMinimum = 0;
+    int m_barMaximum = 99;
+    int m_barValue = 0;
+    bool m_barWatched = false; // its changes reach barChange, as once connected
     int m_wheelRest = 0; // part of a wheel notch not yet stepped
 
     bool FMove = false;
@@ -155,19 +210,19 @@ private:
     QPoint m_dragOrigin;
 
     QWidget *pDialogs = nullptr;
-    ShapeWidget *Rectangle1 = nullptr;
-    QWidget *Layout1 = nullptr;
     QLabel *lab = nullptr;
     ShapeWidget *setting = nullptr;
     NumberBox *Editbarnum = nullptr;
     NumberBox *Editbarnum_JD = nullptr;
     NumberBox *EditnumXD = nullptr;
     NumberBox *EditnumXD_JD = nullptr;
-    NumberBox *EditnumCK = nullptr;
+    // R is never shown: it lives in m_values, with no box of its own.
     QSlider *bar = nullptr;
     QWidget *m_limitBand = nullptr;
     QLabel *m_setupMark = nullptr;
     QString m_name;
+    QString m_markTip;
+    std::optional<LanguagePass> m_language;
     ShapeWidget *colorlayout = nullptr;
     ColorPicker *ColorPanel1 = nullptr;
     QLineEdit *Edit1 = nullptr;

@@ -50,21 +50,27 @@ void ShapeWidget::setCornerRadius(qreal radius)
 void ShapeWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    paint(p, rect(), m_shape, m_fill, m_stroke, m_strokeStyle, m_strokeWidth, m_radius);
+}
+
+void ShapeWidget::paint(QPainter &p, const QRectF &bounds, Shape shape, const QColor &fill, const QColor &stroke,
+                        Qt::PenStyle strokeStyle, qreal strokeWidth, qreal radius)
+{
     p.setRenderHint(QPainter::Antialiasing);
-    QRectF r = rect();
-    if (m_stroke.isValid()) {
-        QPen pen(m_stroke, m_strokeWidth, m_strokeStyle);
+    QRectF r = bounds;
+    if (stroke.isValid()) {
+        QPen pen(stroke, strokeWidth, strokeStyle);
         pen.setCosmetic(true);
         p.setPen(pen);
         // Half the width in, so the line falls on whole pixels inside the widget.
-        const qreal half = m_strokeWidth / 2;
+        const qreal half = strokeWidth / 2;
         r.adjust(half, half, -half, -half);
     } else {
         p.setPen(Qt::NoPen);
     }
-    p.setBrush(m_fill.isValid() ? QBrush(m_fill) : QBrush(Qt::NoBrush));
-    if (m_shape == Shape::Ellipse)
+    p.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
+    if (shape == Shape::Ellipse)
         p.drawEllipse(r);
     else
-        p.drawRoundedRect(r, m_radius, m_radius);
+        p.drawRoundedRect(r, radius, radius);
 }

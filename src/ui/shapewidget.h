@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+
 // A plain drawn shape, antialiased: a rounded rectangle or an ellipse filling the
 // widget, with an optional fill and an optional outline.
 class ShapeWidget final : public QWidget
@@ -17,6 +19,11 @@ public:
     // The dashed outline that follows a dragged channel or dialog; hidden, and
     // transparent for the mouse.
     static ShapeWidget *dragOutline(QWidget *parent);
+
+    // Draws a shape as the widget draws itself within bounds, for a widget that paints
+    // one on its own face instead of holding a ShapeWidget.
+    static void paint(QPainter &painter, const QRectF &bounds, Shape shape, const QColor &fill, const QColor &stroke,
+                      Qt::PenStyle strokeStyle = Qt::SolidLine, qreal strokeWidth = 1.0, qreal radius = 0);
 
     // An invalid colour means no fill or no outline.
     QColor fill() const { return m_fill; }

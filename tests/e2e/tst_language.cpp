@@ -106,6 +106,28 @@ private slots:
                      hint("EditnumXD", "zh-TW"));
         QVERIFY(hint("EditnumXD", "zh-TW") != hint("EditnumXD", "English"));
 
+        // Parts a channel builds when they are first shown are worded as if they had
+        // been there all along, and follow a later switch.
+        TFServo *s5 = panel->servo(5);
+        const auto tip = [s5](const char *name) {
+            const auto *part = s5->findChild<QWidget *>(QLatin1StringView(name));
+            return part ? part->toolTip() : QStringLiteral("(not built)");
+        };
+        s5->SetServoShowJD(true);
+        s5->setMoveMode(true);
+        QWidget *handle = s5->findChild<QWidget *>(QStringLiteral("setting"));
+        QVERIFY(handle);
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, handle->rect().center());
+        QVERIFY(s5->colorEditorOpen());
+        for (const char *name : {"Editbarnum_JD", "EditnumXD_JD", "setting", "Edit1"})
+            QCOMPARE(tip(name), hint(name, "zh-TW"));
+        probe.child<QAction>("MenuEnglish")->trigger();
+        for (const char *name : {"Editbarnum_JD", "EditnumXD_JD", "setting", "Edit1"})
+            QCOMPARE(tip(name), hint(name, "English"));
+        s5->setMoveMode(false);
+        s5->SetServoShowJD(false);
+        probe.child<QAction>("MenuChineseTW")->trigger();
+
         // A frame without captions of its own, as a message box, words its cross too.
         fxMessageDlg(w->messageLayer(), QStringLiteral("?"), TMsgDlgType::mtInformation,
                      msgDlgButtons({TMsgDlgBtn::mbOK}), TMsgDlgBtn::mbOK);

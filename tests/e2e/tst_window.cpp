@@ -151,13 +151,16 @@ private slots:
         TFServo *s1 = panel->servo(1);
         s1->SetServoColor(0xFF32CCBB);
         auto *handle = s1->findChild<QWidget *>(QStringLiteral("setting"));
-        auto *text = s1->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+        QVERIFY(handle && handle->isVisible());
         const auto open = [&] {
             QTest::mouseDClick(handle, Qt::LeftButton, {}, handle->rect().center());
             return s1->colorEditorOpen();
         };
 
         QVERIFY(open());
+        // Built when first opened.
+        auto *text = s1->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+        QVERIFY(text);
         QCOMPARE(text->text(), QStringLiteral("#FF32CCBB"));
         QVERIFY(text->fontMetrics().horizontalAdvance(text->text()) <= text->width() - 8);
         QVERIFY(s1->rect().contains(QRect(text->mapTo(s1, QPoint()), text->size())));

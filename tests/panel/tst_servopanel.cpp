@@ -5,6 +5,7 @@
 #include "link/livethrottle.h"
 #include "link/protocol.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -54,9 +55,9 @@ struct Fixture
     }
     QSignalSpy sent{&out, &Sent::text};
 
-    Fixture()
+    explicit Fixture(const QList<int> &hiddenAtStart = {})
     {
-        panel.CreateServos(32, 500, 2500);
+        panel.CreateServos(32, 500, 2500, hiddenAtStart);
         QObject::connect(&panel, &ServoPanel::sendRequested, &out, &Sent::text);
         QObject::connect(&panel, &ServoPanel::moveRequested, &throttle,
                          [this](int channel, int pulse) { throttle.move(channel, pulse); });
@@ -352,12 +353,12 @@ private slots:
         Fixture f;
         f.showPanel();
         auto *surface = f.part("ServopanelContent");
-        auto *visibility = f.part("pangvisibleset");
         QAction *menuMove = f.panel.findChild<QAction *>(QStringLiteral("Menu2_Move"));
         QSignalSpy saved(&f.panel, &ServoPanel::layoutSaved);
         const QPoint empty(600, 380);
         QCOMPARE(f.pixel(empty), QColor(Qt::white));
-        QVERIFY(!visibility->isVisible());
+        const auto *unbuilt = f.panel.findChild<QWidget *>(QStringLiteral("pangvisibleset"));
+        QVERIFY(!unbuilt || !unbuilt->isVisible());
 
         // A double-click on a channel is the channel's own.
         QTest::mouseDClick(f.panel.servo(1)->findChild<QWidget *>(QStringLiteral("pDialogs")), Qt::LeftButton);
@@ -365,6 +366,7 @@ private slots:
 
         QTest::mouseDClick(surface, Qt::LeftButton, {}, empty - QPoint(1, 1));
         QVERIFY(f.panel.isMoveMode());
+        auto *visibility = f.part("pangvisibleset");
         QVERIFY(visibility->isVisible());
         QCOMPARE(visibility->geometry(), QRect(811, 37, 172, 303));
         QVERIFY(menuMove->isChecked());
@@ -407,9 +409,86 @@ private slots:
         QCOMPARE(next.texts(), QStringList());
     }
 
+    // A channel hidden at start has no parts until it is first shown; then it builds them
+    // as they would stand had they been there all along, and what changed while it was
+    // hidden was told as it always is.
+    void channelHiddenAtStartBuildsItsPartsWhenShown()
+    {
+        Fixture built;
+        built.panel.setChannelShown(5, false);
+        Fixture late({5});
+        QVERIFY(!late.panel.channelShown(5));
+        QVERIFY(!late.panel.servo(5)->findChild<QWidget *>(QStringLiteral("bar")));
+        for (Fixture *f : {&built, &late}) {
+            TFServo *s = f->panel.servo(5);
+            QSignalSpy changed(s, &TFServo::barChanged);
+            s->setLimits(800, 2200);
+            s->SetServoDQ(2400); // held at the limit
+            s->SetServoCK(1000);
+            s->SetServoColor(0xFF123456);
+            s->updatePartColors();
+            s->setSetupMarks(QStringLiteral("knee"), QStringLiteral("trim"));
+            s->SetServoAngle(180);
+            s->SetServoShowJD(true);
+            f->panel.ServopanelDblClick(); // move mode
+            QCOMPARE(changed.count(), 1);
+            QCOMPARE(s->GetServoDQ(), 2200);
+        }
+        QVERIFY(!late.panel.servo(5)->hasParts());
+
+        const auto partsOf = [](Fixture &f) {
+            f.panel.setChannelShown(5, true);
+            TFServo *s = f.panel.servo(5);
+            QStringList parts;
+            for (QWidget *w : s->findChildren<QWidget *>()) {
+                const auto *box = qobject_cast<QAbstractSpinBox *>(w);
+                const auto *label = qobject_cast<QLabel *>(w);
+                parts << QStringLiteral("%1 %2 %3,%4 %5x%6 shown %7 tip %8 text %9 tag %10 cursor %11")
+                             .arg(w->objectName(), QLatin1String(w->metaObject()->className()))
+                             .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
+                             .arg(!w->isHidden())
+                             .arg(w->toolTip(), box ? box->text() : label ? label->text() : QString(),
+                                  w->property("Tag").toString())
+                             .arg(int(w->cursor().shape()));
+            }
+            parts.sort();
+            const auto *bar = s->findChild<QSlider *>(QStringLiteral("bar"));
+            parts << QStringLiteral("bar %1..%2 %3").arg(bar->minimum()).arg(bar->maximum()).arg(bar->value());
+            parts << QStringLiteral("label colour %1")
+                         .arg(s->findChild<QLabel *>(QStringLiteral("lab"))->palette().color(QPalette::WindowText).name());
+            // The controls come right after those of the channel before, in the Tab order.
+            QWidget *w = f.panel.servo(4)->tabControls().constLast();
+            for (int i = 0; i < 4;) {
+                w = w->nextInFocusChain();
+                if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+                    parts << QStringLiteral("tab %1/%2").arg(w->parentWidget()->parentWidget()->objectName(), w->objectName());
+                    ++i;
+                }
+            }
+            return std::pair{parts, s->grab().toImage()};
+        };
+        const auto [expected, look] = partsOf(built);
+        const auto [got, lateLook] = partsOf(late);
+        QCOMPARE(got, expected);
+        QCOMPARE(lateLook, look);
+        QVERIFY(late.panel.servo(5)->findChild<QWidget *>(QStringLiteral("limitband"))->isVisibleTo(&late.panel));
+        QVERIFY(late.panel.servo(5)->setupMarked());
+    }
+
     // The boxes show what is shown, also when a layout changes it while they are open.
     void visibilityBoxesFollowTheChannels()
     {
+        // Built when first shown, they tick what a layout applied before showed.
+        {
+            Fixture before;
+            before.panel.findChild<QAction *>(QStringLiteral("Menu2_Hexapod"))->trigger();
+            before.panel.ServopanelDblClick();
+            for (int n = 1; n <= 32; ++n)
+                QCOMPARE(before.box(QStringLiteral("CheckBoxS%1").arg(n))->isChecked(), before.panel.channelShown(n));
+            QVERIFY(!before.box(QStringLiteral("CheckBox1_8"))->isChecked());
+            QVERIFY(!before.box(QStringLiteral("CheckBox25_32"))->isChecked());
+        }
+
         Fixture f;
         f.panel.ServopanelDblClick();
         f.panel.findChild<QAction *>(QStringLiteral("Menu2_Hexapod"))->trigger();
@@ -538,7 +617,13 @@ private slots:
         QCOMPARE(f.panel.findChild<QPushButton *>(QStringLiteral("btnsl"))->geometry(), QRect(836, 4, 45, 25));
         f.panel.resize(1200, 400); // anchored to the right
         QCOMPARE(btnstop->geometry(), QRect(1137, 4, 45, 25));
+        // The visibility boxes, built when move mode first shows them, and after that.
+        f.panel.ServopanelDblClick();
         QCOMPARE(f.part("pangvisibleset")->pos(), QPoint(1011, 37));
+        f.panel.resize(1100, 400);
+        QCOMPARE(f.part("pangvisibleset")->pos(), QPoint(911, 37));
+        f.panel.resize(1200, 400);
+        f.panel.ServopanelDblClick();
         // Narrower than the grid's top row and the buttons it cannot get.
         f.panel.resize(800, 400);
         QVERIFY(btnstop->x() > 1 + 720 + 90 + 45 * 2);

@@ -24,6 +24,13 @@ private:
         return p;
     }
 
+    // Parts hidden at start are built when first shown: absent counts as hidden.
+    static bool partShown(const TFServo &servo, const char *name)
+    {
+        const auto *p = servo.findChild<QWidget *>(QLatin1StringView(name));
+        return p && !p->isHidden();
+    }
+
 private slots:
     void pulseReachesSliderBoxesAndSignal()
     {
@@ -150,23 +157,33 @@ private slots:
         QCOMPARE(part<NumberBox>(servo, "EditnumXD")->text(), "1500");
         QCOMPARE(servo.GetServoCK(), 500);
         QCOMPARE(servo.GetServoAngle(), 0);
-        for (const char *hidden : {"setting", "colorlayout", "vDrag", "EditnumCK"})
-            QVERIFY2(part<QWidget>(servo, hidden)->isHidden(), hidden);
+        for (const char *hidden : {"setting", "colorlayout", "vDrag", "EditnumCK", "Editbarnum_JD", "EditnumXD_JD",
+                                   "limitband", "setupmark"})
+            QVERIFY2(!partShown(servo, hidden), hidden);
 
         servo.SetServoAngle(180);
         servo.SetServoDQ(1550);
         auto *pulse = part<NumberBox>(servo, "Editbarnum");
-        auto *pulseAngle = part<NumberBox>(servo, "Editbarnum_JD");
         auto *relative = part<NumberBox>(servo, "EditnumXD");
-        auto *relativeAngle = part<NumberBox>(servo, "EditnumXD_JD");
-        QCOMPARE(pulseAngle->text(), "4");
         QVERIFY(!servo.GetServoShowJD());
-        QVERIFY(pulseAngle->isHidden() && relativeAngle->isHidden());
         servo.SetServoShowJD(true);
         QVERIFY(servo.GetServoShowJD());
+        // The angles of the values set while they were not shown.
+        auto *pulseAngle = part<NumberBox>(servo, "Editbarnum_JD");
+        auto *relativeAngle = part<NumberBox>(servo, "EditnumXD_JD");
+        QCOMPARE(pulseAngle->text(), "4");
+        QCOMPARE(relativeAngle->text(), "94"); // D = 1050 at 180 degrees: 94.5, to even
         QVERIFY(!pulseAngle->isHidden() && !relativeAngle->isHidden());
         QVERIFY(pulse->isHidden() && relative->isHidden());
-        QVERIFY(part<NumberBox>(servo, "EditnumCK")->isHidden());
+        QVERIFY(!partShown(servo, "EditnumCK"));
+        // They follow P while shown, and the pulse boxes come back with P's text.
+        servo.SetServoDQ(2500);
+        QCOMPARE(pulseAngle->text(), "90");
+        servo.SetServoShowJD(false);
+        QVERIFY(!servo.GetServoShowJD());
+        QVERIFY(pulseAngle->isHidden() && relativeAngle->isHidden());
+        QVERIFY(!pulse->isHidden() && !relative->isHidden());
+        QCOMPARE(pulse->text(), "2500");
 
         // The angles are shown, not typed.
         QVERIFY(pulseAngle->isReadOnly() && relativeAngle->isReadOnly());
@@ -265,6 +282,36 @@ private slots:
         QTRY_VERIFY(!servo->focusMarked());
     }
 
+    // The face shows the channel's colour, ringed while one of its controls has the focus.
+    void faceShowsTheColourAndTheFocusRing()
+    {
+        QWidget panel;
+        panel.resize(200, 100);
+        auto *servo = new TFServo(&panel);
+        auto *other = new QLineEdit(&panel);
+        other->move(0, 70);
+        servo->SetServoColor(0xFF6495ED);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        const auto pixel = [servo](QPoint at) { return servo->grab().toImage().pixel(at); };
+        const QPoint face(45, 45); // between the boxes and the slider
+        const QPoint edge(45, 0);
+        QCOMPARE(pixel(face), 0xFF6495EDu);
+        QCOMPARE(pixel(edge), 0xFF6495EDu);
+
+        part<QSlider>(*servo, "bar")->setFocus();
+        QTRY_VERIFY(servo->focusMarked());
+        QCOMPARE(pixel(edge), 0xFF1C7ED6u);
+        QCOMPARE(pixel(face), 0xFF6495EDu);
+        servo->SetServoColor(0xFFDDA0DD);
+        QCOMPARE(pixel(face), 0xFFDDA0DDu);
+        other->setFocus();
+        QTRY_VERIFY(!servo->focusMarked());
+        QCOMPARE(pixel(edge), 0xFFDDA0DDu);
+    }
+
     void colourEditorAppliesTypedAndPickedColours()
     {
         QWidget panel;
@@ -274,16 +321,18 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
-        auto *setting = part<ShapeWidget>(*servo, "setting");
-        auto *colorlayout = part<QWidget>(*servo, "colorlayout");
-        auto *edit1 = part<QLineEdit>(*servo, "Edit1");
         auto *lab = part<QLabel>(*servo, "lab");
-        QVERIFY(setting->isHidden());
+        QVERIFY(!partShown(*servo, "setting"));
         servo->setMoveMode(true);
+        auto *setting = part<ShapeWidget>(*servo, "setting");
         QVERIFY(!setting->isHidden());
         QCOMPARE(setting->stroke().rgba(), 0xFF9B6A12u);
 
+        QVERIFY(!servo->colorEditorOpen());
         QTest::mouseDClick(setting, Qt::LeftButton);
+        QVERIFY(servo->colorEditorOpen());
+        auto *colorlayout = part<QWidget>(*servo, "colorlayout");
+        auto *edit1 = part<QLineEdit>(*servo, "Edit1");
         QVERIFY(colorlayout->isVisible());
         QVERIFY(servo->rect().contains(colorlayout->geometry())); // not clipped away
         QCOMPARE(edit1->text(), "Cornflowerblue");
