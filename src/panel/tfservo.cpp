@@ -655,11 +655,14 @@ void TFServo::showFocusMark(bool on)
 
 void TFServo::barChange(int value)
 {
-    if (!m_showing) {
+    // The values first and the news next, so a live move is on its way to the link
+    // before the boxes are redrawn.
+    const bool show = !m_showing;
+    if (show)
         m_values.barChange(value);
-        showValues();
-    }
     emit barChanged(m_tag);
+    if (show)
+        showValues();
 }
 
 void TFServo::EditbarnumChange(double value)
