@@ -207,7 +207,17 @@ private slots:
             return QTest::qWaitFor([&] { return (got += peer->readAll()).endsWith(mark); });
         };
 
+        // As in a download, the board asks only after a line the link's thread writes once
+        // it has taken the start or the stop of the pump ("#Down", "#Stop").
+        const auto taken = [&](const QByteArray &line) {
+            link.SendData(QString::fromLatin1(line));
+            const bool arrived = QTest::qWaitFor([&] { return (got += peer->readAll()).endsWith(line); });
+            got.chop(line.size());
+            return arrived;
+        };
+
         QVERIFY(link.startRowPump({"#1P1500T100\r\n", "#2P1600T100\r\n", "#3P1700T100\r\n"}));
+        QVERIFY(taken("#Down\r\n"));
         QVERIFY(ask("A", "#M1\r\n"));
         QVERIFY(ask("#Down+A", "#M2\r\n"));
         QVERIFY(ask("A\r\n", "#M3\r\n")); // ends with a line end: no request
@@ -229,8 +239,10 @@ private slots:
         got.clear();
         heard.clear();
         QVERIFY(link.startRowPump({"#4P1500T100\r\n", "#5P1500T100\r\n"}));
+        QVERIFY(taken("#Down\r\n"));
         QVERIFY(ask("A", "#M6\r\n"));
         link.stopRowPump();
+        QVERIFY(taken("#Stop\r\n"));
         QVERIFY(ask("A", "#M7\r\n"));
         QCOMPARE(got, QByteArray("#4P1500T100\r\n#M6\r\n#M7\r\n"));
         QCOMPARE(heardText(), QStringLiteral("AA"));
